@@ -1,0 +1,23 @@
+#include "app/checked_alloc.h"
+
+#include <errno.h>
+#include <stdio.h>
+#include <stdlib.h>
+
+[[noreturn]] static void fail(int reason)
+{
+    errno = reason;
+    perror("malloc failed");
+    exit(1);
+}
+
+void *checked_alloc(long bytes)
+{
+    // A width or height of 0 (or a negative one) asks for nothing usable.
+    if (bytes <= 0)
+        fail(EINVAL);
+    void *block = calloc(1, (size_t)bytes);
+    if (!block)
+        fail(ENOMEM);
+    return block;
+}

@@ -1,0 +1,4 @@
+#pragma once
+
+// Reads keys until 'q' or Escape; every 'd' redraws with error diffusion.
+void run_key_loop();

@@ -1,0 +1,9 @@
+// The progress log, logfile.log in the current directory.
+#pragma once
+
+#include <stdio.h>
+
+// Opened lazily by the first message; standard error when it cannot be.
+extern FILE *log_stream;
+
+void log_message(const char *format, ...) __attribute__((format(printf, 1, 2)));

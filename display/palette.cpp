@@ -1,0 +1,76 @@
+#include "display/palette.h"
+
+#include <math.h>
+
+#include "app/log.h"
+#include "display/vga_driver.h"
+
+static const int16_t PALETTE_SIZE = 256;
+static const float FAR_AWAY = 3.40282347e+38f;  // the largest finite float
+
+PaletteTable palette_table;
+
+PaletteEntry fixed_palette_entry(int16_t i)
+{
+    return {(uint8_t)(i & 0xE0), (uint8_t)((i & 0x1C) << 3), (uint8_t)((i & 0x03) << 6)};
+}
+
+void setup_fixed_palette()
+{
+    log_message("setting up fixed palette\n");
+    for (int16_t i = 0; i < PALETTE_SIZE; ++i) {
+        PaletteEntry e = fixed_palette_entry(i);
+        palette_table.entries[i] = e;
+        set_dac_entry(i, e.r, e.g, e.b);
+    }
+}
+
+int16_t find_exact_color(int16_t r, int16_t g, int16_t b)
+{
+    for (int16_t i = 0; i < PALETTE_SIZE; ++i) {
+        const PaletteEntry &e = palette_table.entries[i];
+        if (e.r == r && e.g == g && e.b == b)
+            return i;
+    }
+    return -1;
+}
+
+static float channel_distance(float value, uint8_t level)
+{
+    return (float)fabs((double)value - level);
+}
+
+int16_t find_nearest_color(int16_t r, int16_t g, int16_t b)
+{
+    float best = FAR_AWAY;
+    int16_t candidate = 0;
+    float fr = r;
+    float fg = g;
+    float fb = b;
+    for (int16_t i = 0; i < PALETTE_SIZE; ++i) {
+        const PaletteEntry &e = palette_table.entries[i];
+        float dr = channel_distance(fr, e.r);
+        float dg = channel_distance(fg, e.g);
+        float db = channel_distance(fb, e.b);
+        float d = (float)((double)dr * dr + (double)dg * dg + (double)db * db);
+        if (d < best) {  // strictly: the lowest index wins a tie
+            best = d;
+            candidate = i;
+        }
+    }
+    return candidate;
+}
+
+int16_t alloc_color(int16_t r, int16_t g, int16_t b)
+{
+    int16_t i = find_exact_color(r, g, b);
+    return i >= 0 ? i : find_nearest_color(r, g, b);
+}
+
+void palette_rgb(int16_t index, int16_t &r_out, int16_t &g_out, int16_t &b_out)
+{
+    const PaletteEntry &e = palette_table.entries[index];
+    r_out = e.r;
+    g_out = e.g;
+    b_out = e.b;
+}

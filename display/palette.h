@@ -1,0 +1,26 @@
+// The program's copy of the 256-entry palette, in 8-bit intensities, and
+// the mapping of any colour to an entry.
+#pragma once
+
+#include <stdint.h>
+
+struct PaletteEntry {
+    uint8_t r;
+    uint8_t g;
+    uint8_t b;
+};
+
+struct PaletteTable {
+    PaletteEntry entries[256];
+};
+
+extern PaletteTable palette_table;
+
+// Entry i, read as rrrgggbb, shows its own bit fields.
+PaletteEntry fixed_palette_entry(int16_t i);
+
+void setup_fixed_palette();
+int16_t alloc_color(int16_t r, int16_t g, int16_t b);
+void palette_rgb(int16_t index, int16_t &r_out, int16_t &g_out, int16_t &b_out);
+int16_t find_exact_color(int16_t r, int16_t g, int16_t b);
+int16_t find_nearest_color(int16_t r, int16_t g, int16_t b);

@@ -1,0 +1,107 @@
+#include "platform/host/console.h"
+
+#include <stdio.h>
+#include <unistd.h>
+
+#include "platform/host/screenshot.h"
+#include "platform/host/vga_scanout.h"
+#include "platform/platform.h"
+
+static const uint8_t KEY_ESCAPE = 27;
+
+HostConsole host_console;
+
+static bool prefix_writable(const std::string &prefix, std::string *error)
+{
+    if (prefix.empty()) {
+        *error = "LUMO16_SCREENSHOT: the prefix is empty";
+        return false;
+    }
+    size_t slash = prefix.rfind('/');
+    std::string dir = slash == std::string::npos ? "." : prefix.substr(0, slash + 1);
+    if (access(dir.c_str(), W_OK) != 0) {
+        *error = "LUMO16_SCREENSHOT: cannot write into " + dir;
+        return false;
+    }
+    return true;
+}
+
+bool console_configure(const char *key_script, const char *screenshot_prefix, std::string *error)
+{
+    HostConsole &c = host_console;
+    std::vector<ScriptedKey> keys;
+    if (key_script && !parse_key_script(key_script, &keys, error))
+        return false;
+    for (const ScriptedKey &k : keys) {
+        if (k.at_poll > 0)
+            c.timed_keys.push_back(k);
+        else
+            c.typed_keys.push_back(k.code);
+    }
+    if (screenshot_prefix) {
+        if (!prefix_writable(screenshot_prefix, error))
+            return false;
+        c.screenshot_prefix = screenshot_prefix;
+    }
+    return true;
+}
+
+static void take_screenshot()
+{
+    HostConsole &c = host_console;
+    if (c.screenshot_prefix.empty())
+        return;
+    ScanoutPicture picture;
+    vga_scanout(&picture);
+    std::string path = c.screenshot_prefix + "-" + std::to_string(++c.screenshots) + ".png";
+    std::string error;
+    if (!write_png(path, picture, &error))
+        fprintf(stderr, "lumo16: %s\n", error.c_str());
+}
+
+static Frontend &frontend()
+{
+    if (!host_console.frontend)
+        host_console.frontend = make_headless_frontend();
+    return *host_console.frontend;
+}
+
+bool console_key_waiting()
+{
+    HostConsole &c = host_console;
+    ++c.polls;
+    for (const ScriptedKey &k : c.timed_keys) {
+        if (k.at_poll == c.polls)
+            c.waiting.push_back(k.code);
+    }
+    frontend().present();
+    frontend().poll_keys(&c.waiting);
+    return !c.waiting.empty();
+}
+
+// The program waits for a key: what is on the screen now is what a person
+// looks at before typing.
+static void block_for_key()
+{
+    HostConsole &c = host_console;
+    frontend().present();
+    take_screenshot();
+    if (!c.typed_keys.empty()) {
+        c.waiting.push_back(c.typed_keys.front());
+        c.typed_keys.pop_front();
+        return;
+    }
+    // With the script used up and no keyboard, Escape ends the run.
+    if (!frontend().wait_keys(&c.waiting))
+        c.waiting.push_back(KEY_ESCAPE);
+}
+
+uint8_t console_read_key()
+{
+    HostConsole &c = host_console;
+    if (c.waiting.empty())
+        block_for_key();
+    uint8_t key = c.waiting.front();
+    c.waiting.pop_front();
+    return key;
+}

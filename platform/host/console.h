@@ -1,0 +1,29 @@
+// The host console: a queue of waiting key codes fed by the key script and
+// the front end, and the screenshots taken whenever the program blocks.
+#pragma once
+
+#include <stdint.h>
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/host/frontend.h"
+#include "platform/host/key_script.h"
+
+struct HostConsole {
+    std::unique_ptr<Frontend> frontend;
+    std::deque<uint8_t> waiting;
+    std::vector<ScriptedKey> timed_keys;  // typed before the N-th poll
+    std::deque<uint8_t> typed_keys;       // typed at the next block
+    long polls = 0;
+    std::string screenshot_prefix;  // empty: no screenshots
+    int screenshots = 0;
+};
+
+extern HostConsole host_console;
+
+// Sets the console up from the key script and screenshot prefix; false with
+// a message on a bad value.
+bool console_configure(const char *key_script, const char *screenshot_prefix, std::string *error);

@@ -1,0 +1,26 @@
+// A front end shows the emulated adapter's picture and is a source of keys.
+// It is only asked to act when the program polls or waits for a key.
+#pragma once
+
+#include <stdint.h>
+
+#include <deque>
+#include <memory>
+#include <string>
+
+class Frontend {
+public:
+    virtual ~Frontend() = default;
+    // Shows the current scan-out.
+    virtual void present() = 0;
+    // Appends keys the person has typed, without waiting.
+    virtual void poll_keys(std::deque<uint8_t> *keys) = 0;
+    // Waits until at least one key is appended; false when there is no
+    // keyboard to wait for.
+    virtual bool wait_keys(std::deque<uint8_t> *keys) = 0;
+};
+
+std::unique_ptr<Frontend> make_headless_frontend();
+
+// The front end LUMO16_DISPLAY names (null: unset), or null with a message.
+std::unique_ptr<Frontend> make_frontend(const char *name, std::string *error);

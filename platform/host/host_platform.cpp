@@ -1,0 +1,54 @@
+// The seam on Linux: ports and the BIOS go to the emulated adapter.
+#include <stdio.h>
+#include <stdlib.h>
+
+#include <string>
+
+#include "platform/host/console.h"
+#include "platform/host/vga.h"
+#include "platform/platform.h"
+
+const VideoPointer video_memory(0);
+
+static void trace(bool is_write, int width, uint16_t port, uint16_t value)
+{
+    if (vga.on_port_access)
+        vga.on_port_access({is_write, width, port, value});
+}
+
+uint8_t port_in8(uint16_t port)
+{
+    uint8_t value = vga_port_read(port);
+    trace(false, 8, port, value);
+    return value;
+}
+
+void port_out8(uint16_t port, uint8_t value)
+{
+    trace(true, 8, port, value);
+    vga_port_write(port, value);
+}
+
+void port_out16(uint16_t port, uint16_t value)
+{
+    trace(true, 16, port, value);
+    vga_port_write(port, (uint8_t)value);
+    vga_port_write((uint16_t)(port + 1), (uint8_t)(value >> 8));
+}
+
+void bios_set_video_mode(uint8_t mode)
+{
+    vga_set_mode(mode);
+}
+
+int platform_start()
+{
+    std::string error;
+    host_console.frontend = make_frontend(getenv("LUMO16_DISPLAY"), &error);
+    if (!host_console.frontend ||
+        !console_configure(getenv("LUMO16_KEYS"), getenv("LUMO16_SCREENSHOT"), &error)) {
+        fprintf(stderr, "lumo16: %s\n", error.c_str());
+        return -1;
+    }
+    return 0;
+}

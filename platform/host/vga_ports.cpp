@@ -1,0 +1,128 @@
+// Port handlers of the emulated adapter, one small switch per port.
+#include "platform/host/vga.h"
+
+#include "display/vga_ports.h"
+
+Vga vga;
+// The program starts on a VGA left in 80x25 text mode.
+static const bool POWERED_ON = (vga_power_on(), true);
+
+static const uint8_t DAC_VALUE_MASK = 0x3F;
+static const uint8_t ATTRIBUTE_INDEX_MASK = 0x1F;
+static const uint8_t CRTC_OVERFLOW = 0x07;
+static const uint8_t OVERFLOW_LINE_COMPARE_BIT = 0x10;  // writable despite the protection
+// Bits 0 (display disabled) and 3 (vertical retrace) of input status 1, toggled
+// on every read so that retrace waits end.
+static const uint8_t STATUS_RETRACE_BITS = 0x09;
+static const uint8_t DAC_STATE_READING = 0x03;
+
+template <int N>
+static uint8_t read_indexed(const uint8_t (&regs)[N], uint8_t index)
+{
+    return index < N ? regs[index] : 0;  // unknown indexes read 0
+}
+
+template <int N>
+static void write_indexed(uint8_t (&regs)[N], uint8_t index, uint8_t value)
+{
+    if (index < N)
+        regs[index] = value;
+}
+
+static void write_crtc(uint8_t value)
+{
+    VgaCrtc &c = vga.crtc;
+    bool locked = c.regs[CRTC_VERTICAL_RETRACE_END] & CRTC_PROTECT_BIT;
+    if (locked && c.index <= CRTC_OVERFLOW) {
+        if (c.index == CRTC_OVERFLOW)
+            c.regs[CRTC_OVERFLOW] = (uint8_t)((c.regs[CRTC_OVERFLOW] & ~OVERFLOW_LINE_COMPARE_BIT) |
+                                              (value & OVERFLOW_LINE_COMPARE_BIT));
+        return;
+    }
+    write_indexed(c.regs, c.index, value);
+}
+
+static void write_attribute(uint8_t value)
+{
+    VgaAttribute &a = vga.attr;
+    if (!a.expecting_data) {
+        a.index = value & ATTRIBUTE_INDEX_MASK;
+        a.palette_source = value & ATTRIBUTE_PALETTE_SOURCE;
+    } else {
+        write_indexed(a.regs, a.index, value);
+    }
+    a.expecting_data = !a.expecting_data;
+}
+
+// Either index restarts the red, green, blue step.
+static void set_dac_index(uint8_t *index, uint8_t value, bool reading)
+{
+    *index = value;
+    vga.dac.step = 0;
+    vga.dac.reading = reading;
+}
+
+static void write_dac_data(uint8_t value)
+{
+    VgaDac &d = vga.dac;
+    d.entries[d.write_index][d.step] = value & DAC_VALUE_MASK;
+    if (++d.step == 3) {
+        d.step = 0;
+        ++d.write_index;
+    }
+}
+
+static uint8_t read_dac_data()
+{
+    VgaDac &d = vga.dac;
+    uint8_t value = d.entries[d.read_index][d.step];
+    if (++d.step == 3) {
+        d.step = 0;
+        ++d.read_index;
+    }
+    return value;
+}
+
+void vga_port_write(uint16_t port, uint8_t value)
+{
+    switch (port) {
+    case PORT_ATTRIBUTE: write_attribute(value); break;
+    case PORT_MISC_WRITE: vga.misc.output = value; break;
+    case PORT_SEQUENCER: vga.seq.index = value; break;
+    case PORT_SEQUENCER_DATA: write_indexed(vga.seq.regs, vga.seq.index, value); break;
+    case PORT_DAC_MASK: vga.dac.pel_mask = value; break;
+    case PORT_DAC_READ_INDEX: set_dac_index(&vga.dac.read_index, value, true); break;
+    case PORT_DAC_WRITE_INDEX: set_dac_index(&vga.dac.write_index, value, false); break;
+    case PORT_DAC_DATA: write_dac_data(value); break;
+    case PORT_GRAPHICS: vga.gfx.index = value; break;
+    case PORT_GRAPHICS_DATA: write_indexed(vga.gfx.regs, vga.gfx.index, value); break;
+    case PORT_CRTC: vga.crtc.index = value; break;
+    case PORT_CRTC_DATA: write_crtc(value); break;
+    default: break;  // 0x3C1 and unknown ports are not written
+    }
+}
+
+uint8_t vga_port_read(uint16_t port)
+{
+    switch (port) {
+    case PORT_ATTRIBUTE:
+        return (uint8_t)(vga.attr.index | (vga.attr.palette_source ? ATTRIBUTE_PALETTE_SOURCE : 0));
+    case PORT_ATTRIBUTE_READ: return read_indexed(vga.attr.regs, vga.attr.index);
+    case PORT_SEQUENCER: return vga.seq.index;
+    case PORT_SEQUENCER_DATA: return read_indexed(vga.seq.regs, vga.seq.index);
+    case PORT_DAC_MASK: return vga.dac.pel_mask;
+    case PORT_DAC_READ_INDEX: return vga.dac.reading ? DAC_STATE_READING : 0;
+    case PORT_DAC_WRITE_INDEX: return vga.dac.write_index;
+    case PORT_DAC_DATA: return read_dac_data();
+    case PORT_MISC_READ: return vga.misc.output;
+    case PORT_GRAPHICS: return vga.gfx.index;
+    case PORT_GRAPHICS_DATA: return read_indexed(vga.gfx.regs, vga.gfx.index);
+    case PORT_CRTC: return vga.crtc.index;
+    case PORT_CRTC_DATA: return read_indexed(vga.crtc.regs, vga.crtc.index);
+    case PORT_INPUT_STATUS_1:
+        vga.attr.expecting_data = false;
+        vga.status_toggle ^= STATUS_RETRACE_BITS;
+        return vga.status_toggle;
+    default: return 0xFF;
+    }
+}

@@ -1,0 +1,30 @@
+// What the program needs of the machine: VGA ports, the BIOS mode switch,
+// video memory and the console keyboard. One implementation per target,
+// chosen at build time.
+#pragma once
+
+#include <stdint.h>
+
+uint8_t port_in8(uint16_t port);
+void port_out8(uint16_t port, uint8_t value);
+// Low byte to `port`, high byte to `port + 1`, as `out dx, ax` does.
+void port_out16(uint16_t port, uint16_t value);
+
+// BIOS video service, interrupt 0x10 function 0x00.
+void bios_set_video_mode(uint8_t mode);
+
+bool console_key_waiting();  // never blocks
+uint8_t console_read_key();  // blocks; no echo; extended keys give 0, then the scan code
+
+// Prepares the console and display before the program needs them. Returns
+// 0, or -1 after writing its own message to standard error.
+int platform_start();
+
+#if defined(LUMO16_TARGET_DOS)
+#include "platform/dos/video_pointer.h"
+#else
+#include "platform/host/video_pointer.h"
+#endif
+
+// Byte 0 of VGA memory, segment 0xA000.
+extern const VideoPointer video_memory;

@@ -1,0 +1,20 @@
+#include "scene/scene_model.h"
+
+SceneObject *objects;
+CameraSetup camera;
+LightTable light_table;
+
+void insert_object(SceneObject *object)
+{
+    object->next = objects->next;
+    objects->next = object;
+}
+
+int append_light(Vector3f position)
+{
+    if (light_table.count >= MAX_LIGHTS)
+        return 0;
+    light_table.lights[light_table.count] = position;
+    light_table.count = (int16_t)(light_table.count + 1);
+    return 1;
+}

@@ -1,0 +1,118 @@
+#include "scene/scene_reader.h"
+
+#include <stdlib.h>
+#include <string.h>
+
+#include "app/checked_alloc.h"
+#include "app/log.h"
+#include "scene/scene_model.h"
+
+static const int LINE_BUFFER_SIZE = 256;
+static const char SEPARATORS[] = " \t\n";
+
+// What one call of read_scene carries from line to line: numbers a line
+// leaves out keep the value an earlier line gave them.
+struct ReaderState {
+    Vector3f first;   // numbers 1-3
+    Vector3f second;  // numbers 5-7
+    Vector3f third;   // numbers 10-12
+};
+
+static int next_number(float *out)
+{
+    const char *token = strtok(nullptr, SEPARATORS);
+    if (!token)
+        return 0;
+    *out = (float)atof(token);
+    return 1;
+}
+
+// Stores up to three numbers into the triple; stops at the end of the line.
+static void read_triple(Vector3f *triple)
+{
+    if (next_number(&triple->x) && next_number(&triple->y))
+        next_number(&triple->z);
+}
+
+// A zero normal cannot be made unit length; it is kept as it is, and a plane
+// with it is met by no segment.
+static void normalise_third(ReaderState *state)
+{
+    float length = vec_length(state->third);
+    if (length != 0.0f)
+        state->third = vec_div(state->third, length);
+}
+
+// Blanks and tabs, then '#' or the line end: nothing to read.
+static int is_skipped(const char *line)
+{
+    while (*line == ' ' || *line == '\t')
+        ++line;
+    return *line == '#' || *line == '\n';
+}
+
+static void read_object_line(char type, float number4, ReaderState *state)
+{
+    float spec_power;
+    float reflectivity;
+    if (!next_number(&spec_power) || !next_number(&reflectivity))
+        return;
+
+    SceneObject *object = (SceneObject *)checked_alloc(sizeof(SceneObject));
+    object->material = {state->second, spec_power, reflectivity};
+    if (type == 's') {
+        object->type = OBJECT_SPHERE;
+        object->sphere = {state->first, number4};
+        insert_object(object);
+        return;
+    }
+
+    read_triple(&state->third);
+    normalise_third(state);
+    if (type == 'p') {
+        object->type = OBJECT_PLANE;
+        object->plane = {state->first, state->third};
+        insert_object(object);
+        return;
+    }
+    fprintf(stderr, "unknown type: %c\n", type);
+    free(object);
+}
+
+static void read_line(char *line, ReaderState *state)
+{
+    const char *first_token = strtok(line, SEPARATORS);
+    if (!first_token)
+        return;
+    char type = first_token[0];
+
+    read_triple(&state->first);
+    if (type == 'l') {
+        append_light(state->first);  // beyond the table's room: ignored
+        return;
+    }
+
+    float number4;
+    if (!next_number(&number4))
+        return;
+    read_triple(&state->second);
+    if (type == 'c') {
+        camera = {state->first, state->second, number4};
+        return;
+    }
+    read_object_line(type, number4, state);
+}
+
+void read_scene(FILE *input)
+{
+    log_message("loading scene file\n");
+    objects = (SceneObject *)checked_alloc(sizeof(SceneObject));
+    objects->next = nullptr;
+
+    ReaderState state = {};
+    char line[LINE_BUFFER_SIZE];
+    while (fgets(line, LINE_BUFFER_SIZE, input)) {
+        if (!is_skipped(line))
+            read_line(line, &state);
+    }
+}

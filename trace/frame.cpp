@@ -1,0 +1,6 @@
+#include "trace/frame.h"
+
+int16_t xres = 320;
+int16_t yres = 240;
+float aspect;
+FrameRows frame_rows;

@@ -1,0 +1,106 @@
+#include "trace/intersect.h"
+
+#include <math.h>
+
+// The window's far end: t = 1 is origin + dir.
+static const double SEGMENT_END = 1.0;
+// Below this |N . D| a segment counts as parallel to a plane.
+static const double PARALLEL_LIMIT = HIT_T_MIN;
+
+// Mirrors the segment's own direction about the normal and makes it unit.
+static Vector3f unit_reflection(Vector3f dir, Vector3f normal)
+{
+    Vector3f reflected = vec_reflect(dir, normal);
+    return vec_div(reflected, vec_length(reflected));
+}
+
+static Vector3f point_at(RaySegment s, float t)
+{
+    return {(float)((double)t * s.dir.x + s.origin.x), (float)((double)t * s.dir.y + s.origin.y),
+            (float)((double)t * s.dir.z + s.origin.z)};
+}
+
+// c = |O - C|^2 - r^2 in its expanded form, summed in this order.
+static float sphere_c(Vector3f c, Vector3f o, float r)
+{
+    return (float)((double)c.x * c.x + (double)c.y * c.y + (double)c.z * c.z + (double)o.x * o.x +
+                   (double)o.y * o.y + (double)o.z * o.z +
+                   2.0f * (-(double)c.x * o.x - (double)c.y * o.y - (double)c.z * o.z) -
+                   (double)r * r);
+}
+
+int intersect_sphere(const SphereGeometry &sphere, RaySegment segment, HitRecord *hit)
+{
+    const Vector3f &o = segment.origin;
+    const Vector3f &d = segment.dir;
+    const Vector3f &c = sphere.center;
+    float r = sphere.radius;
+
+    float a = (float)vec_dot(d, d);
+    // A zero-length segment reaches nothing, and a sphere of radius 0 has no
+    // surface to meet (its normal would be 0/0).
+    if (a == 0.0f || r == 0.0f)
+        return 0;
+    float b = (float)((2.0f * (double)d.x) * ((double)o.x - c.x) +
+                      (2.0f * (double)d.y) * ((double)o.y - c.y) +
+                      (2.0f * (double)d.z) * ((double)o.z - c.z));
+    float cc = sphere_c(c, o, r);
+
+    float discriminant = (float)((double)b * b - (4.0f * (double)a) * cc);
+    if (discriminant < 0.0f)
+        return 0;
+    float s = (float)sqrt((double)discriminant);
+    float far_root = (float)((-(double)b + s) / (2.0f * (double)a));
+    float near_root = (float)((-(double)b - s) / (2.0f * (double)a));
+
+    // One root at or past the near end and one at or before the far end make
+    // a hit, even when no single root lies inside the window.
+    bool reaches = far_root >= HIT_T_MIN || near_root >= HIT_T_MIN;
+    bool starts_before_end = far_root <= SEGMENT_END || near_root <= SEGMENT_END;
+    if (!reaches || !starts_before_end)
+        return 0;
+    if (!hit)
+        return 1;
+
+    // Inside the sphere the far root is taken even when it lies beyond 1.
+    float t = near_root >= HIT_T_MIN ? near_root : far_root;
+    Vector3f point = point_at(segment, t);
+    Vector3f normal = {(float)(((double)point.x - c.x) / r), (float)(((double)point.y - c.y) / r),
+                       (float)(((double)point.z - c.z) / r)};
+    *hit = {point, normal, unit_reflection(d, normal), t};
+    return 1;
+}
+
+int intersect_plane(const PlaneGeometry &plane, RaySegment segment, HitRecord *hit)
+{
+    const Vector3f &n = plane.normal;
+    const Vector3f &d = segment.dir;
+    double denominator = vec_dot(n, d);
+    if (fabs(denominator) < PARALLEL_LIMIT)
+        return 0;
+
+    Vector3f v = vec_sub(segment.origin, plane.point);
+    float t = (float)(-vec_dot(n, v) / denominator);
+    if (!(t >= HIT_T_MIN && t <= SEGMENT_END))
+        return 0;
+    if (!hit)
+        return 1;
+
+    Vector3f point = {(float)((double)d.x * t + segment.origin.x),
+                      (float)((double)d.y * t + segment.origin.y),
+                      (float)((double)d.z * t + segment.origin.z)};
+    *hit = {point, n, unit_reflection(d, n), t};
+    return 1;
+}
+
+int intersect_object(const SceneObject &object, RaySegment segment, HitRecord *hit)
+{
+    switch (object.type) {
+    case OBJECT_SPHERE:
+        return intersect_sphere(object.sphere, segment, hit);
+    case OBJECT_PLANE:
+        return intersect_plane(object.plane, segment, hit);
+    default:
+        return 0;
+    }
+}

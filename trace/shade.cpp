@@ -1,0 +1,87 @@
+#include "trace/shade.h"
+
+#include <math.h>
+
+#include "trace/intersect.h"
+
+bool light_blocked(RaySegment shadow)
+{
+    for (const SceneObject *o = first_object(); o; o = o->next) {
+        if (intersect_object(*o, shadow, nullptr))
+            return true;
+    }
+    return false;
+}
+
+Vector3f cast_ray(RaySegment segment, int16_t depth)
+{
+    if (depth >= MAX_DEPTH)
+        return BLACK;
+
+    const SceneObject *nearest = nullptr;
+    HitRecord nearest_hit;
+    HitRecord hit;
+    for (const SceneObject *o = first_object(); o; o = o->next) {
+        // Strictly nearer: on a tie the object nearer the list head stays.
+        if (intersect_object(*o, segment, &hit) && (!nearest || hit.t < nearest_hit.t)) {
+            nearest = o;
+            nearest_hit = hit;
+        }
+    }
+    return nearest ? shade_hit(*nearest, nearest_hit, depth) : BLACK;
+}
+
+// colour += color * diffuse + specular, per channel.
+static Vector3f add_light(Vector3f colour, Vector3f color, float diffuse, float specular)
+{
+    return {(float)(((double)color.x * diffuse + specular) + colour.x),
+            (float)(((double)color.y * diffuse + specular) + colour.y),
+            (float)(((double)color.z * diffuse + specular) + colour.z)};
+}
+
+static Vector3f add_lights(Vector3f colour, const SurfaceMaterial &m, const HitRecord &hit)
+{
+    for (int16_t i = 0; i < light_table.count; ++i) {
+        Vector3f to_light = vec_sub(light_table.lights[i], hit.point);
+        if (light_blocked({hit.point, to_light}))
+            continue;
+        // A light on the shaded point has no direction and lights nothing.
+        float length = vec_length(to_light);
+        if (length == 0.0f)
+            continue;
+        Vector3f l = vec_div(to_light, length);
+
+        float diffuse = (float)vec_dot(hit.normal, l);
+        if (!(diffuse > 0.0f))
+            diffuse = 0.0f;
+        float specular = 0.0f;
+        if (m.spec_power > 0.0f) {
+            double base = vec_dot(hit.reflect_dir, l);  // goes to pow unrounded
+            if (!(base > 0.0))
+                base = 0.0;
+            specular = (float)pow(base, (double)m.spec_power);
+        }
+        colour = add_light(colour, m.color, diffuse, specular);
+    }
+    return colour;
+}
+
+static Vector3f add_mirror(Vector3f colour, float reflectivity, const HitRecord &hit, int16_t depth)
+{
+    Vector3f dir = {(float)((double)hit.reflect_dir.x * RAY_REACH),
+                    (float)((double)hit.reflect_dir.y * RAY_REACH),
+                    (float)((double)hit.reflect_dir.z * RAY_REACH)};
+    Vector3f mirrored = cast_ray({hit.point, dir}, (int16_t)(depth + 1));
+    return {(float)((double)reflectivity * mirrored.x + colour.x),
+            (float)((double)reflectivity * mirrored.y + colour.y),
+            (float)((double)reflectivity * mirrored.z + colour.z)};
+}
+
+Vector3f shade_hit(const SceneObject &object, const HitRecord &hit, int16_t depth)
+{
+    const SurfaceMaterial &m = object.material;
+    Vector3f colour = add_lights(AMBIENT_COLOR, m, hit);
+    if (m.reflectivity > 0.0f)
+        colour = add_mirror(colour, m.reflectivity, hit, depth);
+    return colour;
+}

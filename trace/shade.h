@@ -1,0 +1,18 @@
+// From a ray segment to a colour: the nearest hit, lit by the point lights,
+// plus what its mirror sees, to a fixed depth.
+#pragma once
+
+#include <stdint.h>
+
+#include "scene/scene_model.h"
+#include "trace/vector.h"
+
+constexpr Vector3f AMBIENT_COLOR = {0.05f, 0.05f, 0.05f};
+constexpr Vector3f BLACK = {0.0f, 0.0f, 0.0f};
+constexpr int16_t MAX_DEPTH = 4;  // surfaces are shaded at depths 0 to 3
+
+Vector3f cast_ray(RaySegment segment, int16_t depth);
+Vector3f shade_hit(const SceneObject &object, const HitRecord &hit, int16_t depth);
+
+// True when some object meets the segment (P to the light, t = 1 at the light).
+bool light_blocked(RaySegment shadow);

@@ -1,0 +1,52 @@
+// Value types of the tracer and the numeric rules they follow.
+//
+// Every stored value is a 32-bit float; every expression is evaluated in
+// double and rounded to float once, when it is stored. The casts to double
+// below are what make the pictures bit-identical across compilers.
+#pragma once
+
+#include <stdint.h>
+
+struct Vector3f {
+    float x;
+    float y;
+    float z;
+};
+
+// The points origin + t * dir for t in [0, 1]; |dir| is the reach.
+struct RaySegment {
+    Vector3f origin;
+    Vector3f dir;
+};
+
+struct HitRecord {
+    Vector3f point;
+    Vector3f normal;       // never turned toward the segment
+    Vector3f reflect_dir;  // unit length
+    float t;
+};
+
+constexpr float RAY_REACH = 1000.0f;
+constexpr double HIT_T_MIN = 1e-6;  // a double on purpose: the float nearest 1e-6 fails it
+
+// a . b, summed left to right in double, not rounded.
+inline double vec_dot(Vector3f a, Vector3f b)
+{
+    return (double)a.x * b.x + (double)a.y * b.y + (double)a.z * b.z;
+}
+
+// a - b per axis, each component rounded to float.
+inline Vector3f vec_sub(Vector3f a, Vector3f b)
+{
+    return {(float)((double)a.x - b.x), (float)((double)a.y - b.y), (float)((double)a.z - b.z)};
+}
+
+// Length as the float-rounded square root of v . v.
+float vec_length(Vector3f v);
+
+// v / length per axis, each quotient rounded to float. The caller decides
+// what a zero length means.
+Vector3f vec_div(Vector3f v, float length);
+
+Vector3f vec_cross(Vector3f a, Vector3f b);
+Vector3f vec_reflect(Vector3f v, Vector3f n);
