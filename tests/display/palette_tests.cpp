@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include "app/log.h"
+#include "display/palette.h"
+#include "display/port_trace.h"
+
+namespace {
+
+class PaletteTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        vga_power_on();
+        log_stream = tmpfile();
+        setup_fixed_palette();
+    }
+    void TearDown() override
+    {
+        fclose(log_stream);
+        log_stream = nullptr;
+    }
+};
+
+struct ColorCase {
+    int16_t r, g, b;
+    int16_t index;
+};
+
+TEST_F(PaletteTest, AllocColorTable)
+{
+    const ColorCase cases[] = {
+        {224, 224, 192, 255}, {0, 0, 0, 0},      {255, 255, 255, 255}, {248, 252, 248, 255},
+        {16, 0, 0, 0},  // equidistant from 0 and 32: the lower index wins
+        {24, 0, 0, 32},       {100, 150, 200, 119}, {128, 128, 128, 146},
+    };
+    for (const ColorCase &c : cases)
+        EXPECT_EQ(alloc_color(c.r, c.g, c.b), c.index) << c.r << "," << c.g << "," << c.b;
+    int16_t r, g, b;
+    palette_rgb(119, r, g, b);
+    EXPECT_EQ(r, 96);
+    EXPECT_EQ(g, 160);
+    EXPECT_EQ(b, 192);
+}
+
+TEST_F(PaletteTest, ExactSearchComparesTheWholeArgument)
+{
+    EXPECT_EQ(find_exact_color(256, 0, 0), -1);
+    EXPECT_EQ(find_exact_color(-256, 0, 0), -1);
+    EXPECT_EQ(find_exact_color(32, 32, 64), 0x20 | 0x04 | 0x01);
+}
+
+TEST_F(PaletteTest, NearestIsTheNearestLevelPerChannel)
+{
+    // With the fixed palette the nearest entry is, channel by channel, the
+    // nearest level, ties to the lower one.
+    auto nearest_level = [](int v, int step, int top) {
+        int level = (v + step / 2 - 1) / step * step;  // ties round down
+        return level > top ? top : level;
+    };
+    for (int r = 0; r < 256; r += 5)
+        for (int g = 0; g < 256; g += 7)
+            for (int b = 0; b < 256; b += 3) {
+                int16_t i = find_nearest_color((int16_t)r, (int16_t)g, (int16_t)b);
+                PaletteEntry e = palette_table.entries[i];
+                ASSERT_EQ(e.r, nearest_level(r, 32, 224)) << r;
+                ASSERT_EQ(e.g, nearest_level(g, 32, 224)) << g;
+                ASSERT_EQ(e.b, nearest_level(b, 64, 192)) << b;
+            }
+}
+
+TEST_F(PaletteTest, SetupProgramsTheDacInOrderAndLogs)
+{
+    vga_power_on();
+    rewind(log_stream);
+    PortTrace trace;
+    setup_fixed_palette();
+    auto index_writes = trace.writes_to(0x3C8);
+    ASSERT_EQ(index_writes.size(), 256u);
+    for (int i = 0; i < 256; ++i)
+        EXPECT_EQ(index_writes[i].value, i);
+    EXPECT_EQ(vga.dac.entries[255][0], 56);
+    EXPECT_EQ(vga.dac.entries[255][1], 56);
+    EXPECT_EQ(vga.dac.entries[255][2], 48);
+    fflush(log_stream);
+    rewind(log_stream);
+    char line[64] = {};
+    ASSERT_TRUE(fgets(line, sizeof line, log_stream));
+    EXPECT_STREQ(line, "setting up fixed palette\n");
+}
+
+}  // namespace

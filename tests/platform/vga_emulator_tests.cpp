@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+
+#include "display/vga_driver.h"
+#include "platform/host/vga.h"
+#include "platform/host/vga_scanout.h"
+#include "platform/platform.h"
+
+namespace {
+
+class VgaEmulatorTest : public ::testing::Test {
+protected:
+    void SetUp() override { vga_power_on(); }
+
+    static const uint8_t *pixel(const ScanoutPicture &p, int x, int y)
+    {
+        return &p.rgb[3 * ((size_t)y * p.width + x)];
+    }
+};
+
+TEST_F(VgaEmulatorTest, TextModeAtPowerOn)
+{
+    int width, height;
+    scanout_size(&width, &height);
+    EXPECT_EQ(width, 720);
+    EXPECT_EQ(height, 400);
+    ScanoutPicture picture;
+    vga_scanout(&picture);
+    for (uint8_t v : picture.rgb)
+        ASSERT_EQ(v, 0);  // text is not drawn
+}
+
+TEST_F(VgaEmulatorTest, Mode13hGeometryAndLayout)
+{
+    bios_set_video_mode(0x13);
+    set_dac_entry(9, 252, 128, 4);  // 63, 32, 1
+    *(video_memory + 9 * 320 + 5) = 9;
+    ScanoutPicture picture;
+    vga_scanout(&picture);
+    ASSERT_EQ(picture.width, 320);
+    ASSERT_EQ(picture.height, 200);
+    const uint8_t *p = pixel(picture, 5, 9);
+    EXPECT_EQ(p[0], 255);  // (63 << 2) | (63 >> 4)
+    EXPECT_EQ(p[1], 130);  // (32 << 2) | (32 >> 4)
+    EXPECT_EQ(p[2], 4);
+    EXPECT_EQ(pixel(picture, 6, 9)[0], 0);
+    // Chain-4: address A is plane A & 3 at offset A & ~3.
+    EXPECT_EQ(vga.planes[(9 * 320 + 5) & 3][(9 * 320 + 5) & ~3], 9);
+}
+
+TEST_F(VgaEmulatorTest, PlanarGeometryAndLayout)
+{
+    set_video_mode(320, 240, 8);
+    set_dac_entry(200, 0, 252, 0);
+    set_plane_mask(1 << 1);
+    *(video_memory + 721) = 200;  // pixel (5, 9) is byte 721 of plane 1
+    ScanoutPicture picture;
+    vga_scanout(&picture);
+    ASSERT_EQ(picture.width, 320);
+    ASSERT_EQ(picture.height, 240);
+    EXPECT_EQ(vga.planes[1][721], 200);
+    EXPECT_EQ(vga.planes[0][721], 0);
+    EXPECT_EQ(pixel(picture, 5, 9)[1], 255);
+    EXPECT_EQ(pixel(picture, 4, 9)[1], 0);
+    EXPECT_EQ(pixel(picture, 9, 9)[1], 0);
+}
+
+TEST_F(VgaEmulatorTest, PlanarNeedsTheCrtcUnlocked)
+{
+    // Without lifting the protection the vertical registers keep mode 0x13's
+    // values; with it, the display end gives 480 lines, 240 rows.
+    bios_set_video_mode(0x13);
+    port_out16(0x3D4, 0x3E07);
+    EXPECT_EQ(vga.crtc.regs[0x07], 0x1F);
+    port_out16(0x3D4, 0x0D06);
+    EXPECT_EQ(vga.crtc.regs[0x06], 0xBF);
+    port_out16(0x3D4, 0x0E11);
+    port_out16(0x3D4, 0x0D06);
+    EXPECT_EQ(vga.crtc.regs[0x06], 0x0D);
+}
+
+TEST_F(VgaEmulatorTest, LineCompareBitPassesTheProtection)
+{
+    bios_set_video_mode(0x13);
+    port_out16(0x3D4, 0x0007);  // locked: only bit 4 changes
+    EXPECT_EQ(vga.crtc.regs[0x07], 0x0F);
+}
+
+TEST_F(VgaEmulatorTest, BlackWhilePaletteSourceIsClear)
+{
+    bios_set_video_mode(0x13);
+    set_dac_entry(1, 252, 252, 252);
+    for (int a = 0; a < 64000; ++a)
+        *(video_memory + (uint32_t)a) = 1;
+    port_in8(0x3DA);
+    port_out8(0x3C0, 0x00);  // index write with bit 5 clear
+    ScanoutPicture picture;
+    vga_scanout(&picture);
+    EXPECT_EQ(pixel(picture, 100, 100)[0], 0);
+    port_in8(0x3DA);
+    port_out8(0x3C0, 0x20);
+    vga_scanout(&picture);
+    EXPECT_EQ(pixel(picture, 100, 100)[0], 255);
+}
+
+TEST_F(VgaEmulatorTest, AttributeFlipFlop)
+{
+    port_in8(0x3DA);
+    port_out8(0x3C0, 0x02);  // index
+    port_out8(0x3C0, 0x2B);  // data
+    port_out8(0x3C1, 0x77);  // not a write port
+    port_out8(0x3C0, 0x22);  // index again, palette source on
+    EXPECT_EQ(port_in8(0x3C1), 0x2B);
+    EXPECT_EQ(vga.attr.regs[2], 0x2B);
+    // A read of 0x3DA puts the next write back to index state.
+    port_out8(0x3C0, 0x05);
+    port_in8(0x3DA);
+    port_out8(0x3C0, 0x03);
+    EXPECT_EQ(vga.attr.regs[2], 0x05);
+    EXPECT_EQ(vga.attr.index, 3);
+    EXPECT_EQ(port_in8(0x3C1), 0x03);  // mode 3's AR03
+}
+
+TEST_F(VgaEmulatorTest, DacRoundTrip)
+{
+    port_out8(0x3C8, 0);
+    for (int i = 0; i < 256 * 3; ++i)
+        port_out8(0x3C9, (uint8_t)(i * 7));
+    port_out8(0x3C7, 0);
+    EXPECT_EQ(port_in8(0x3C7), 0x03);
+    for (int i = 0; i < 256 * 3; ++i)
+        ASSERT_EQ(port_in8(0x3C9), (uint8_t)(i * 7) & 0x3F) << i;
+    // The index wraps from 0xFF to 0.
+    port_out8(0x3C8, 0xFF);
+    for (int i = 0; i < 6; ++i)
+        port_out8(0x3C9, 0x11);
+    EXPECT_EQ(vga.dac.entries[0][2], 0x11);
+    EXPECT_EQ(port_in8(0x3C8), 1);
+}
+
+TEST_F(VgaEmulatorTest, WritesOutsideTheA000WindowAreLost)
+{
+    // Text mode maps B800: a store through A000 reaches nothing.
+    *(video_memory + 10) = 0x55;
+    for (int plane = 0; plane < 4; ++plane)
+        EXPECT_NE(vga.planes[plane][10], 0x55);
+}
+
+}  // namespace

@@ -1,0 +1,55 @@
+#include "test_support.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+
+#include "scene/scene_model.h"
+#include "scene/scene_reader.h"
+#include "trace/frame.h"
+
+void reset_scene()
+{
+    for (SceneObject *o = objects; o;) {
+        SceneObject *next = o->next;
+        free(o);
+        o = next;
+    }
+    objects = nullptr;
+    camera = {};
+    light_table = {};
+}
+
+std::string load_scene_text(const std::string &text)
+{
+    reset_scene();
+    FILE *input = fmemopen((void *)text.data(), text.size(), "rb");
+    if (text.empty())  // fmemopen refuses a buffer of size 0
+        input = fopen("/dev/null", "rb");
+    ::testing::internal::CaptureStderr();
+    read_scene(input);
+    std::string err = ::testing::internal::GetCapturedStderr();
+    fclose(input);
+    return err;
+}
+
+void set_image_size(int16_t width, int16_t height)
+{
+    xres = width;
+    yres = height;
+    aspect = (float)((double)width / height);
+}
+
+static int16_t allocated_rows;
+
+void allocate_test_frame()
+{
+    if (frame_rows.rows) {
+        for (int16_t y = 0; y < allocated_rows; ++y)
+            free(frame_rows.rows[y]);
+        free(frame_rows.rows);
+    }
+    frame_rows.rows = (uint16_t **)calloc((size_t)yres, sizeof(uint16_t *));
+    for (int16_t y = 0; y < yres; ++y)
+        frame_rows.rows[y] = (uint16_t *)calloc((size_t)xres, 2);
+    allocated_rows = yres;
+}
