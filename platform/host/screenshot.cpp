@@ -5,19 +5,13 @@
 #include <stdio.h>
 #include <string.h>
 
-bool write_png(const std::string &path, const ScanoutPicture &picture, std::string *error)
+// libpng reports errors by longjmp; nothing with a destructor lives here.
+static bool encode_png(FILE *file, const ScanoutPicture &picture)
 {
-    FILE *file = fopen(path.c_str(), "wb");
-    if (!file) {
-        *error = "cannot write " + path + ": " + strerror(errno);
-        return false;
-    }
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!info || setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, info ? &info : nullptr);
-        fclose(file);
-        *error = "cannot encode " + path;
         return false;
     }
     png_init_io(png, file);
@@ -29,8 +23,19 @@ bool write_png(const std::string &path, const ScanoutPicture &picture, std::stri
         png_write_row(png, &picture.rgb[(size_t)y * picture.width * 3]);
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
-    if (fclose(file) != 0) {
+    return true;
+}
+
+bool write_png(const std::string &path, const ScanoutPicture &picture, std::string *error)
+{
+    FILE *file = fopen(path.c_str(), "wb");
+    if (!file) {
         *error = "cannot write " + path + ": " + strerror(errno);
+        return false;
+    }
+    bool encoded = encode_png(file, picture);
+    if (fclose(file) != 0 || !encoded) {
+        *error = "cannot write " + path + (encoded ? std::string(": ") + strerror(errno) : "");
         return false;
     }
     return true;
