@@ -1,6 +1,7 @@
 #include "display/palette.h"
 
 #include <math.h>
+#include <stdint.h>
 
 #include "app/log.h"
 #include "display/vga_driver.h"
@@ -40,8 +41,36 @@ static float channel_distance(float value, uint8_t level)
     return (float)fabs((double)value - level);
 }
 
+static bool is_intensity(int16_t v)
+{
+    return v >= 0 && v <= 255;
+}
+
+// For intensities every float step below is exact (the largest sum is
+// 195,075), so whole numbers give the same answer, faster.
+static int16_t find_nearest_intensity(int16_t r, int16_t g, int16_t b)
+{
+    int32_t best = INT32_MAX;
+    int16_t candidate = 0;
+    for (int16_t i = 0; i < PALETTE_SIZE; ++i) {
+        const PaletteEntry &e = palette_table.entries[i];
+        int32_t dr = r - e.r;
+        int32_t dg = g - e.g;
+        int32_t db = b - e.b;
+        int32_t d = dr * dr + dg * dg + db * db;
+        if (d < best) {
+            best = d;
+            candidate = i;
+        }
+    }
+    return candidate;
+}
+
 int16_t find_nearest_color(int16_t r, int16_t g, int16_t b)
 {
+    if (is_intensity(r) && is_intensity(g) && is_intensity(b))
+        return find_nearest_intensity(r, g, b);
+
     float best = FAR_AWAY;
     int16_t candidate = 0;
     float fr = r;

@@ -5,6 +5,8 @@
 #include <stdio.h>
 #include <string.h>
 
+static const int SCREENSHOT_COMPRESSION = 1;
+
 // libpng reports errors by longjmp; nothing with a destructor lives here.
 static bool encode_png(FILE *file, const ScanoutPicture &picture)
 {
@@ -15,6 +17,9 @@ static bool encode_png(FILE *file, const ScanoutPicture &picture)
         return false;
     }
     png_init_io(png, file);
+    // Screenshots are taken while the user waits: fast beats small.
+    png_set_compression_level(png, SCREENSHOT_COMPRESSION);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
     png_set_IHDR(png, info, (png_uint_32)picture.width, (png_uint_32)picture.height, 8,
                  PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);

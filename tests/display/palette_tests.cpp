@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <math.h>
 
 #include "app/log.h"
 #include "display/palette.h"
@@ -66,6 +67,39 @@ TEST_F(PaletteTest, NearestIsTheNearestLevelPerChannel)
                 ASSERT_EQ(e.g, nearest_level(g, 32, 224)) << g;
                 ASSERT_EQ(e.b, nearest_level(b, 64, 192)) << b;
             }
+}
+
+// The search as the float distances define it, for any arguments.
+int16_t nearest_by_float_distance(int16_t r, int16_t g, int16_t b)
+{
+    float best = 3.40282347e+38f;
+    int16_t candidate = 0;
+    for (int16_t i = 0; i < 256; ++i) {
+        const PaletteEntry &e = palette_table.entries[i];
+        float dr = (float)fabs((double)(float)r - e.r);
+        float dg = (float)fabs((double)(float)g - e.g);
+        float db = (float)fabs((double)(float)b - e.b);
+        float d = (float)((double)dr * dr + (double)dg * dg + (double)db * db);
+        if (d < best) {
+            best = d;
+            candidate = i;
+        }
+    }
+    return candidate;
+}
+
+TEST_F(PaletteTest, NearestAgreesWithTheFloatDistancesEverywhere)
+{
+    for (int r = 0; r < 256; r += 5)
+        for (int g = 1; g < 256; g += 5)
+            for (int b = 2; b < 256; b += 5)
+                ASSERT_EQ(find_nearest_color((int16_t)r, (int16_t)g, (int16_t)b),
+                          nearest_by_float_distance((int16_t)r, (int16_t)g, (int16_t)b));
+    // Outside 0..255 the float rounding of large distances matters.
+    const int16_t odd[][3] = {{300, -20, 1000}, {-32768, 32767, 128}, {256, 256, 256}, {-1, 0, 255}};
+    for (const auto &c : odd)
+        EXPECT_EQ(find_nearest_color(c[0], c[1], c[2]), nearest_by_float_distance(c[0], c[1], c[2]));
+    EXPECT_EQ(find_nearest_color(300, -20, 1000), 0xE3);
 }
 
 TEST_F(PaletteTest, SetupProgramsTheDacInOrderAndLogs)
