@@ -3,6 +3,9 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include "app/log.h"
+#include "display/palette.h"
+#include "platform/host/vga.h"
 #include "scene/scene_model.h"
 #include "scene/scene_reader.h"
 #include "trace/frame.h"
@@ -52,4 +55,17 @@ void allocate_test_frame()
     for (int16_t y = 0; y < yres; ++y)
         frame_rows.rows[y] = (uint16_t *)calloc((size_t)xres, 2);
     allocated_rows = yres;
+}
+
+void FixedPaletteTest::SetUp()
+{
+    vga_power_on();
+    log_stream = tmpfile();
+    setup_fixed_palette();
+}
+
+void FixedPaletteTest::TearDown()
+{
+    fclose(log_stream);
+    log_stream = nullptr;
 }

@@ -48,3 +48,11 @@ inline ::testing::AssertionResult same_bits(float actual, float expected)
     snprintf(text, sizeof text, "%.9g != expected %.9g", actual, expected);
     return ::testing::AssertionFailure() << text;
 }
+
+// A powered-on emulated adapter with the fixed palette installed, the log
+// going to a scratch file.
+class FixedPaletteTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+};

@@ -13,19 +13,8 @@
 
 namespace {
 
-class DitherTest : public ::testing::Test {
+class DitherTest : public FixedPaletteTest {
 protected:
-    void SetUp() override
-    {
-        vga_power_on();
-        log_stream = tmpfile();
-        setup_fixed_palette();
-    }
-    void TearDown() override
-    {
-        fclose(log_stream);
-        log_stream = nullptr;
-    }
 
     void start(int16_t height, uint16_t fill)
     {

@@ -4,23 +4,11 @@
 #include "app/log.h"
 #include "display/palette.h"
 #include "display/port_trace.h"
+#include "test_support.h"
 
 namespace {
 
-class PaletteTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        vga_power_on();
-        log_stream = tmpfile();
-        setup_fixed_palette();
-    }
-    void TearDown() override
-    {
-        fclose(log_stream);
-        log_stream = nullptr;
-    }
-};
+class PaletteTest : public FixedPaletteTest {};
 
 struct ColorCase {
     int16_t r, g, b;

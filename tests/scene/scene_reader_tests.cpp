@@ -16,14 +16,19 @@ std::vector<const SceneObject *> object_list()
     return list;
 }
 
+void expect_material(const SceneObject *o, SurfaceMaterial m)
+{
+    EXPECT_TRUE(same_bits(o->material.color, m.color));
+    EXPECT_TRUE(same_bits(o->material.spec_power, m.spec_power));
+    EXPECT_TRUE(same_bits(o->material.reflectivity, m.reflectivity));
+}
+
 void expect_sphere(const SceneObject *o, Vector3f center, float radius, SurfaceMaterial m)
 {
     ASSERT_EQ(o->type, OBJECT_SPHERE);
     EXPECT_TRUE(same_bits(o->sphere.center, center));
     EXPECT_TRUE(same_bits(o->sphere.radius, radius));
-    EXPECT_TRUE(same_bits(o->material.color, m.color));
-    EXPECT_TRUE(same_bits(o->material.spec_power, m.spec_power));
-    EXPECT_TRUE(same_bits(o->material.reflectivity, m.reflectivity));
+    expect_material(o, m);
 }
 
 void expect_plane(const SceneObject *o, Vector3f point, Vector3f normal, SurfaceMaterial m)
@@ -31,9 +36,7 @@ void expect_plane(const SceneObject *o, Vector3f point, Vector3f normal, Surface
     ASSERT_EQ(o->type, OBJECT_PLANE);
     EXPECT_TRUE(same_bits(o->plane.point, point));
     EXPECT_TRUE(same_bits(o->plane.normal, normal));
-    EXPECT_TRUE(same_bits(o->material.color, m.color));
-    EXPECT_TRUE(same_bits(o->material.spec_power, m.spec_power));
-    EXPECT_TRUE(same_bits(o->material.reflectivity, m.reflectivity));
+    expect_material(o, m);
 }
 
 TEST(SceneReaderTest, TwoBallsExample)
