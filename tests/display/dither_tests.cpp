@@ -15,7 +15,6 @@ namespace {
 
 class DitherTest : public FixedPaletteTest {
 protected:
-
     void start(int16_t height, uint16_t fill)
     {
         set_image_size(320, height);
