@@ -4,6 +4,7 @@
 #include <png.h>
 #include <stdio.h>
 #include <string.h>
+#include <unistd.h>
 
 static const int SCREENSHOT_COMPRESSION = 1;
 
@@ -44,4 +45,22 @@ bool write_png(const std::string &path, const ScanoutPicture &picture, std::stri
         return false;
     }
     return true;
+}
+
+std::string save_picture_as_next(const std::string &prefix)
+{
+    std::string path;
+    for (int n = 1;; ++n) {
+        path = prefix + "-" + std::to_string(n) + ".png";
+        if (access(path.c_str(), F_OK) != 0)
+            break;
+    }
+    ScanoutPicture picture;
+    vga_scanout(&picture);
+    std::string error;
+    if (!write_png(path, picture, &error)) {
+        fprintf(stderr, "lumo16: %s\n", error.c_str());
+        return "";
+    }
+    return path;
 }

@@ -1,0 +1,257 @@
+// LUMO16_DISPLAY=terminal: the adapter's picture on the controlling terminal
+// in 24-bit colour, two pixels per character cell (the upper half block),
+// and keys read from the same terminal in raw mode. Standard input is left
+// alone: it may carry the scene.
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <string.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/host/frontend.h"
+#include "platform/host/pc_keys.h"
+#include "platform/host/terminal_keys.h"
+#include "platform/host/vga_scanout.h"
+
+namespace {
+
+const char ENTER_SCREEN[] = "\x1b[?1049h\x1b[?25l\x1b[2J";  // alternate screen, no cursor
+const char LEAVE_SCREEN[] = "\x1b[0m\x1b[?25h\x1b[?1049l";
+const char UPPER_HALF_BLOCK[] = "\xe2\x96\x80";
+const char STATUS_LINE[] = "lumo16   d: dither   q or Esc: quit";
+const int WAIT_SLICE_MS = 100;      // how often a wait looks for a resize
+const int ESCAPE_GRACE_MS = 40;     // the rest of an escape sequence arrives within this
+const int ASPECT_W = 4;
+const int ASPECT_H = 3;
+const int SIGNALS[] = {SIGINT, SIGTERM, SIGHUP};
+
+// What a signal handler needs to put the terminal back: plain data only.
+int restore_fd = -1;
+struct termios restore_mode;
+
+void restore_terminal()
+{
+    if (restore_fd < 0)
+        return;
+    ssize_t ignored = write(restore_fd, LEAVE_SCREEN, sizeof LEAVE_SCREEN - 1);
+    (void)ignored;
+    tcsetattr(restore_fd, TCSANOW, &restore_mode);
+    restore_fd = -1;
+}
+
+void on_fatal_signal(int sig)
+{
+    restore_terminal();
+    signal(sig, SIG_DFL);
+    raise(sig);
+}
+
+struct Cell {
+    uint32_t top = 0xFFFFFFFF;  // never a colour: the first draw writes every cell
+    uint32_t bottom = 0xFFFFFFFF;
+    bool operator==(const Cell &) const = default;
+};
+
+class TerminalFrontend : public Frontend {
+public:
+    bool open(std::string *error);
+    ~TerminalFrontend() override;
+    void present() override;
+    void poll_keys(std::deque<uint8_t> *keys) override;
+    bool wait_keys(std::deque<uint8_t> *keys) override;
+
+private:
+    void activate();
+    bool read_available();
+    void take_keys(bool complete, std::deque<uint8_t> *keys);
+    void write_all(const std::string &text);
+    uint32_t source_colour(int x, int y, int width, int height) const;
+
+    int fd_ = -1;
+    bool active_ = false;
+    int cols_ = 0;
+    int rows_ = 0;
+    std::vector<Cell> cells_;  // what the terminal shows now
+    ScanoutPicture picture_;
+    std::string input_;
+    std::vector<uint8_t> codes_;
+    std::string out_;
+};
+
+bool TerminalFrontend::open(std::string *error)
+{
+    fd_ = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    struct termios mode;
+    if (fd_ < 0 || tcgetattr(fd_, &mode) != 0) {
+        *error = std::string("LUMO16_DISPLAY=terminal: no terminal: ") + strerror(errno);
+        return false;
+    }
+    restore_mode = mode;
+    return true;
+}
+
+// Taken over only when there is a picture to show, so that a message of a
+// refused run stays on the user's screen.
+void TerminalFrontend::activate()
+{
+    if (active_)
+        return;
+    active_ = true;
+    restore_fd = fd_;
+    for (int sig : SIGNALS)
+        signal(sig, on_fatal_signal);
+    // Raw input without echo; Ctrl+C still interrupts.
+    struct termios mode = restore_mode;
+    mode.c_lflag &= ~(tcflag_t)(ICANON | ECHO | IEXTEN);
+    mode.c_iflag &= ~(tcflag_t)(ICRNL | INLCR | IXON);
+    mode.c_cc[VMIN] = 0;
+    mode.c_cc[VTIME] = 0;
+    tcsetattr(fd_, TCSANOW, &mode);
+    write_all(ENTER_SCREEN);
+}
+
+TerminalFrontend::~TerminalFrontend()
+{
+    restore_terminal();
+    if (fd_ >= 0)
+        close(fd_);
+}
+
+void TerminalFrontend::write_all(const std::string &text)
+{
+    size_t done = 0;
+    while (done < text.size()) {
+        ssize_t n = write(fd_, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;
+        done += (size_t)n;
+    }
+}
+
+uint32_t TerminalFrontend::source_colour(int x, int y, int width, int height) const
+{
+    int sx = x * picture_.width / width;
+    int sy = y * picture_.height / height;
+    const uint8_t *p = &picture_.rgb[3 * ((size_t)sy * picture_.width + sx)];
+    return (uint32_t)p[0] << 16 | (uint32_t)p[1] << 8 | p[2];
+}
+
+void append_colour(std::string *out, const char *sgr, uint32_t c)
+{
+    *out += sgr;
+    *out += std::to_string(c >> 16) + ";" + std::to_string((c >> 8) & 0xFF) + ";" + std::to_string(c & 0xFF) + "m";
+}
+
+void TerminalFrontend::present()
+{
+    activate();
+    struct winsize size = {};
+    if (ioctl(fd_, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row < 2)
+        size.ws_col = 80, size.ws_row = 24;
+    out_.clear();
+    if (size.ws_col != cols_ || size.ws_row != rows_) {  // a resize: draw everything anew
+        cols_ = size.ws_col;
+        rows_ = size.ws_row;
+        cells_.assign((size_t)cols_ * rows_, Cell());
+        out_ += "\x1b[0m\x1b[2J\x1b[" + std::to_string(rows_) + ";1H" + std::string(STATUS_LINE).substr(0, (size_t)cols_);
+    }
+    vga_scanout(&picture_);
+    if (picture_.width <= 0 || picture_.height <= 0)
+        return;
+
+    // The largest 4:3 picture in the rows above the status line; a cell is
+    // one pixel wide and two high, about square each.
+    int pixel_rows = (rows_ - 1) * 2;
+    int width = pixel_rows * ASPECT_W / ASPECT_H <= cols_ ? pixel_rows * ASPECT_W / ASPECT_H : cols_;
+    int height = (width * ASPECT_H / ASPECT_W) & ~1;
+    int left = (cols_ - width) / 2;
+    int top = (rows_ - 1 - height / 2) / 2;
+    bool cursor_follows = false;
+    for (int row = 0; row < height / 2; ++row) {
+        for (int col = 0; col < width; ++col) {
+            Cell now = {source_colour(col, 2 * row, width, height), source_colour(col, 2 * row + 1, width, height)};
+            Cell &shown = cells_[(size_t)(top + row) * cols_ + left + col];
+            if (now == shown) {
+                cursor_follows = false;
+                continue;
+            }
+            if (!cursor_follows)
+                out_ += "\x1b[" + std::to_string(top + row + 1) + ";" + std::to_string(left + col + 1) + "H";
+            append_colour(&out_, "\x1b[38;2;", now.top);
+            append_colour(&out_, "\x1b[48;2;", now.bottom);
+            out_ += UPPER_HALF_BLOCK;
+            shown = now;
+            cursor_follows = true;
+        }
+        cursor_follows = false;
+    }
+    if (!out_.empty())
+        write_all(out_ + "\x1b[0m");
+}
+
+// Moves what the terminal has sent into input_; false when nothing came.
+bool TerminalFrontend::read_available()
+{
+    char buffer[256];
+    bool any = false;
+    for (;;) {
+        ssize_t n = read(fd_, buffer, sizeof buffer);
+        if (n <= 0)
+            return any;
+        input_.append(buffer, (size_t)n);
+        any = true;
+    }
+}
+
+void TerminalFrontend::take_keys(bool complete, std::deque<uint8_t> *keys)
+{
+    codes_.clear();
+    size_t used = terminal_key_codes(input_.data(), input_.size(), complete, &codes_);
+    input_.erase(0, used);
+    keys->insert(keys->end(), codes_.begin(), codes_.end());
+}
+
+void TerminalFrontend::poll_keys(std::deque<uint8_t> *keys)
+{
+    activate();
+    read_available();
+    take_keys(false, keys);
+}
+
+bool TerminalFrontend::wait_keys(std::deque<uint8_t> *keys)
+{
+    activate();
+    while (keys->empty()) {
+        struct pollfd p = {fd_, POLLIN, 0};
+        int timeout = input_.empty() ? WAIT_SLICE_MS : ESCAPE_GRACE_MS;
+        int ready = poll(&p, 1, timeout);
+        if (ready < 0 && errno != EINTR)
+            return false;
+        if (ready > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) && !(p.revents & POLLIN))
+            return false;  // the terminal has gone
+        bool got = ready > 0 && read_available();
+        // No more bytes within the grace time: a pending ESC is the Escape key.
+        take_keys(!got, keys);
+        if (ready == 0)
+            present();  // catches a resize while nothing else happens
+    }
+    return true;
+}
+
+}  // namespace
+
+std::unique_ptr<Frontend> make_terminal_frontend(std::string *error)
+{
+    auto frontend = std::make_unique<TerminalFrontend>();
+    if (!frontend->open(error))
+        return nullptr;
+    return frontend;
+}

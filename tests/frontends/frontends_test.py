@@ -1,0 +1,265 @@
+"""The interactive front ends as a person meets them: the SDL window under
+Xvfb with keys from xdotool, and the terminal in a pseudo-terminal.
+
+Run by CTest with the paths of lumo16 and the X11 close helper:
+    python3 frontends_test.py LUMO16 X11_CLOSE
+"""
+import fcntl
+import os
+import pty
+import select
+import shutil
+import signal
+import struct
+import subprocess
+import sys
+import tempfile
+import termios
+import time
+import unittest
+
+LUMO16 = None
+X11_CLOSE = None
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+TWO_BALLS = os.path.join(ROOT, "scenes", "two-balls.scn")
+TIMEOUT = 60
+
+
+def wait_for(predicate, what, timeout=TIMEOUT):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        if predicate():
+            return
+        time.sleep(0.02)
+    raise AssertionError("timed out waiting for " + what)
+
+
+def heavy_scene(path, spheres=3000):
+    """A scene slow enough to be interrupted mid-render."""
+    with open(path, "w") as f:
+        f.write("camera 0 1 -8 45 0 0.5 0\nlight -5 8 -4\nlight 6 4 -6\n")
+        for i in range(spheres):
+            f.write(f"s {(i % 60) * 0.1 - 3:.2f} {(i // 60) * 0.1:.2f} {2 + (i % 7)} 0.04 1 0.5 0.2 20 0.3\n")
+        f.write("p 0 -0.2 0 0 0.6 0.6 0.6 0 0.2 0 1 0\n")
+
+
+def base_env(**extra):
+    env = {k: v for k, v in os.environ.items() if not k.startswith("LUMO16_")}
+    env.update(extra)
+    return env
+
+
+def headless_shots(work, keys, size="320x240"):
+    """The screenshots of the same run without a front end."""
+    out = os.path.join(work, "headless")
+    os.mkdir(out)
+    subprocess.run([LUMO16, "-s", size, "-i", TWO_BALLS], cwd=out, check=True,
+                   env=base_env(LUMO16_DISPLAY="none", LUMO16_KEYS=keys, LUMO16_SCREENSHOT="shot"))
+    return out
+
+
+def same_file(a, b):
+    with open(a, "rb") as fa, open(b, "rb") as fb:
+        return fa.read() == fb.read()
+
+
+@unittest.skipUnless(shutil.which("Xvfb") and shutil.which("xdotool"), "needs Xvfb and xdotool")
+class WindowTest(unittest.TestCase):
+    def setUp(self):
+        self.work = tempfile.mkdtemp(prefix="lumo16-window-")
+        read_end, write_end = os.pipe()
+        self.xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24",
+                                      "-nolisten", "tcp", "-noreset"], pass_fds=[write_end],
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        number = b""
+        while not number.endswith(b"\n"):
+            chunk = os.read(read_end, 16)
+            if not chunk:
+                raise AssertionError("Xvfb did not start")
+            number += chunk
+        os.close(read_end)
+        self.display = ":" + number.decode().strip()
+
+    def tearDown(self):
+        self.xvfb.terminate()
+        self.xvfb.wait()
+        shutil.rmtree(self.work, ignore_errors=True)
+
+    def start(self, args, cwd):
+        # SDL's X11 backend and libdbus keep a few blocks to the end of the
+        # process; a sanitizer build would call them leaks of ours.
+        env = base_env(DISPLAY=self.display, LUMO16_DISPLAY="window", LUMO16_SCREENSHOT="shot",
+                       SDL_AUDIODRIVER="dummy", ASAN_OPTIONS="detect_leaks=0")
+        return subprocess.Popen([LUMO16] + args, cwd=cwd, env=env,
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+
+    def xdotool(self, *args):
+        result = subprocess.run(["xdotool"] + list(args), env=base_env(DISPLAY=self.display),
+                                capture_output=True, text=True, timeout=TIMEOUT)
+        return result.stdout.strip()
+
+    def window_id(self):
+        return self.xdotool("search", "--sync", "--onlyvisible", "--name", "^lumo16$").split()[0]
+
+    def type_key(self, key):
+        window = self.window_id()
+        self.xdotool("mousemove", "--window", window, "50", "50")
+        self.xdotool("key", "--window", window, key)
+
+    def test_render_dither_quit_matches_headless(self):
+        run_dir = os.path.join(self.work, "window")
+        os.mkdir(run_dir)
+        program = self.start(["-i", TWO_BALLS], run_dir)
+        shot = lambda n: os.path.join(run_dir, f"shot-{n}.png")
+        wait_for(lambda: os.path.exists(shot(1)), "the first screenshot")
+        self.type_key("d")
+        wait_for(lambda: os.path.exists(shot(2)), "the screenshot after d")
+        self.type_key("q")
+        out, err = program.communicate(timeout=TIMEOUT)
+        self.assertEqual(program.returncode, 0, err)
+        self.assertFalse(os.path.exists(shot(3)))
+        reference = headless_shots(self.work, "d q")
+        for n in (1, 2):
+            self.assertTrue(same_file(shot(n), os.path.join(reference, f"shot-{n}.png")), f"shot {n}")
+
+    def test_closing_the_window_mid_render_exits_cleanly(self):
+        if not X11_CLOSE:
+            self.skipTest("needs the X11 close helper")
+        scene = os.path.join(self.work, "heavy.scn")
+        heavy_scene(scene)
+        program = self.start(["-i", scene], self.work)
+        window = self.window_id()
+        subprocess.run([X11_CLOSE, window], env=base_env(DISPLAY=self.display), check=True)
+        out, err = program.communicate(timeout=TIMEOUT)
+        self.assertEqual(program.returncode, 0, err)
+        with open(os.path.join(self.work, "logfile.log")) as f:
+            log = f.read()
+        self.assertTrue(log.endswith("rendering done\nrestoring text mode\n"), log)
+
+
+class TerminalRun:
+    """lumo16 with a pseudo-terminal as its controlling terminal and the
+    scene on standard input."""
+
+    def __init__(self, work, scene, args=(), keys=None, rows=24, cols=80):
+        self.master, self.slave = pty.openpty()
+        fcntl.ioctl(self.slave, termios.TIOCSWINSZ, struct.pack("HHHH", rows, cols, 0, 0))
+        self.mode_before = termios.tcgetattr(self.slave)
+        env = base_env(LUMO16_DISPLAY="terminal", LUMO16_SCREENSHOT="shot", TERM="xterm-256color")
+        if keys is not None:
+            env["LUMO16_KEYS"] = keys
+        slave = self.slave
+
+        def become_session_leader():
+            os.setsid()
+            fcntl.ioctl(slave, termios.TIOCSCTTY, 0)
+
+        self.scene = open(scene, "rb")
+        self.work = work
+        self.process = subprocess.Popen([LUMO16] + list(args), cwd=work, env=env, stdin=self.scene,
+                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                        preexec_fn=become_session_leader, pass_fds=[slave])
+        self.output = b""
+
+    def pump(self):
+        while select.select([self.master], [], [], 0)[0]:
+            try:
+                chunk = os.read(self.master, 65536)
+            except OSError:
+                return
+            if not chunk:
+                return
+            self.output += chunk
+
+    def wait_for(self, predicate, what):
+        def check():
+            self.pump()
+            return predicate()
+        wait_for(check, what)
+
+    def shot(self, n):
+        return os.path.join(self.work, f"shot-{n}.png")
+
+    def type(self, data):
+        os.write(self.master, data)
+
+    def finish(self):
+        deadline = time.monotonic() + TIMEOUT
+        while self.process.poll() is None and time.monotonic() < deadline:
+            self.pump()
+            time.sleep(0.02)
+        out, err = self.process.communicate(timeout=5)
+        self.pump()
+        self.mode_after = termios.tcgetattr(self.slave)
+        self.scene.close()
+        os.close(self.master)
+        os.close(self.slave)
+        return self.process.returncode, err.decode()
+
+
+class TerminalTest(unittest.TestCase):
+    def setUp(self):
+        self.work = tempfile.mkdtemp(prefix="lumo16-terminal-")
+
+    def tearDown(self):
+        shutil.rmtree(self.work, ignore_errors=True)
+
+    def test_draws_takes_d_and_q_and_restores_the_terminal(self):
+        run = TerminalRun(self.work, TWO_BALLS)
+        run.wait_for(lambda: os.path.exists(run.shot(1)), "the first screenshot")
+        self.assertIn(b"\x1b[?1049h", run.output)  # its own screen
+        self.assertIn(b"\x1b[38;2;", run.output)   # 24-bit colour
+        self.assertIn("\u2580".encode(), run.output)  # half blocks
+        drawn = len(run.output)
+        run.type(b"d")
+        run.wait_for(lambda: os.path.exists(run.shot(2)), "the screenshot after d")
+        self.assertGreater(len(run.output), drawn)  # the dithered cells were drawn
+        run.type(b"q")
+        status, err = run.finish()
+        self.assertEqual(status, 0, err)
+        self.assertEqual(run.mode_after, run.mode_before)
+        self.assertTrue(run.output.endswith(b"\x1b[?1049l"), run.output[-40:])
+        reference = headless_shots(self.work, "d q")
+        for n in (1, 2):
+            self.assertTrue(same_file(run.shot(n), os.path.join(reference, f"shot-{n}.png")), f"shot {n}")
+
+    def test_extended_keys_and_escape_from_the_terminal(self):
+        # An arrow key (0 and a scan code) does nothing; a lone Escape quits.
+        run = TerminalRun(self.work, TWO_BALLS)
+        run.wait_for(lambda: os.path.exists(run.shot(1)), "the first screenshot")
+        run.type(b"\x1b[A")
+        run.wait_for(lambda: os.path.exists(run.shot(2)), "the screenshot after the arrow")
+        run.type(b"\x1b")
+        status, err = run.finish()
+        self.assertEqual(status, 0, err)
+        self.assertFalse(os.path.exists(run.shot(3)))
+        self.assertEqual(run.mode_after, run.mode_before)
+
+    def test_fatal_signals_restore_the_terminal(self):
+        scene = os.path.join(self.work, "heavy.scn")
+        heavy_scene(scene)
+        for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+            with self.subTest(signal=sig.name):
+                run = TerminalRun(self.work, scene)
+                run.wait_for(lambda: b"\x1b[?1049h" in run.output, "the terminal to be taken over")
+                self.assertNotEqual(termios.tcgetattr(run.slave), run.mode_before)
+                run.process.send_signal(sig)
+                status, err = run.finish()
+                self.assertEqual(status, -sig)
+                self.assertEqual(run.mode_after, run.mode_before)
+                self.assertTrue(run.output.endswith(b"\x1b[?1049l"))
+
+    def test_refused_size_leaves_the_terminal_untouched(self):
+        run = TerminalRun(self.work, TWO_BALLS, args=["-s", "640x480"])
+        status, err = run.finish()
+        self.assertEqual(status, 1)
+        self.assertEqual(err, "currently only 320-wide 8bpp modes supported\n")
+        self.assertNotIn(b"\x1b[?1049h", run.output)
+        self.assertEqual(run.mode_after, run.mode_before)
+
+
+if __name__ == "__main__":
+    LUMO16 = os.path.abspath(sys.argv[1])
+    X11_CLOSE = os.path.abspath(sys.argv[2]) if len(sys.argv) > 2 and sys.argv[2] else None
+    unittest.main(argv=[sys.argv[0], "-v"])
