@@ -24,6 +24,8 @@ std::unique_ptr<Frontend> make_headless_frontend();
 // Null, with a message, when there is no terminal or no window to be had.
 std::unique_ptr<Frontend> make_terminal_frontend(std::string *error);
 std::unique_ptr<Frontend> make_window_frontend(std::string *error);
+// The terminal front end on another terminal device than /dev/tty.
+std::unique_ptr<Frontend> make_terminal_frontend_at(const char *path, std::string *error);
 
 // The front end LUMO16_DISPLAY names (null: unset), or null with a message.
 std::unique_ptr<Frontend> make_frontend(const char *name, std::string *error);

@@ -60,7 +60,7 @@ struct Cell {
 
 class TerminalFrontend : public Frontend {
 public:
-    bool open(std::string *error);
+    bool open(const char *path, std::string *error);
     ~TerminalFrontend() override;
     void present() override;
     void poll_keys(std::deque<uint8_t> *keys) override;
@@ -84,9 +84,9 @@ private:
     std::string out_;
 };
 
-bool TerminalFrontend::open(std::string *error)
+bool TerminalFrontend::open(const char *path, std::string *error)
 {
-    fd_ = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    fd_ = ::open(path, O_RDWR | O_NOCTTY | O_CLOEXEC);
     struct termios mode;
     if (fd_ < 0 || tcgetattr(fd_, &mode) != 0) {
         *error = std::string("LUMO16_DISPLAY=terminal: no terminal: ") + strerror(errno);
@@ -248,10 +248,15 @@ bool TerminalFrontend::wait_keys(std::deque<uint8_t> *keys)
 
 }  // namespace
 
-std::unique_ptr<Frontend> make_terminal_frontend(std::string *error)
+std::unique_ptr<Frontend> make_terminal_frontend_at(const char *path, std::string *error)
 {
     auto frontend = std::make_unique<TerminalFrontend>();
-    if (!frontend->open(error))
+    if (!frontend->open(path, error))
         return nullptr;
     return frontend;
+}
+
+std::unique_ptr<Frontend> make_terminal_frontend(std::string *error)
+{
+    return make_terminal_frontend_at("/dev/tty", error);
 }

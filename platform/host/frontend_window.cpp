@@ -12,8 +12,8 @@
 
 namespace {
 
-const int INITIAL_WIDTH = 960;
-const int INITIAL_HEIGHT = 720;
+const int INITIAL_WIDTH = 640;
+const int INITIAL_HEIGHT = 480;
 const int ASPECT_W = 4;
 const int ASPECT_H = 3;
 const Uint32 WAIT_SLICE_MS = 100;  // how often a wait looks at the window
