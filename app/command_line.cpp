@@ -32,7 +32,10 @@ static int open_input(const char *name, CommandLine *line)
         fprintf(stderr, "failed to open input file %s: %s\n", name, strerror(errno));
         return 1;
     }
-    line->input = file;  // an earlier -i file stays open; the last one is read
+    // The last -i is the input; an earlier file is no longer needed.
+    if (line->input && line->input != stdin)
+        fclose(line->input);
+    line->input = file;
     return GO_ON;
 }
 

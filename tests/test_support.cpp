@@ -28,9 +28,14 @@ std::string load_scene_text(const std::string &text)
     FILE *input = fmemopen((void *)text.data(), text.size(), "rb");
     if (text.empty())  // fmemopen refuses a buffer of size 0
         input = fopen("/dev/null", "rb");
+    // "loading scene file" goes nowhere rather than into a logfile.log here.
+    static FILE *quiet_log = fopen("/dev/null", "wb");
+    FILE *saved_log = log_stream;
+    log_stream = quiet_log;
     ::testing::internal::CaptureStderr();
     read_scene(input);
     std::string err = ::testing::internal::GetCapturedStderr();
+    log_stream = saved_log;
     fclose(input);
     return err;
 }

@@ -8,3 +8,10 @@ for preset in release debug sanitize; do
   echo "=== $preset ==="
   cmake --workflow --preset "$preset"
 done
+# A short fuzz run of the scene reader and tracer, and of the command line.
+if command -v clang++ >/dev/null; then
+  echo "=== fuzz ==="
+  bash tools/run_fuzz.sh "${LUMO16_FUZZ_SECONDS:-60}"
+else
+  echo "=== fuzz: skipped, clang++ is not installed ==="
+fi

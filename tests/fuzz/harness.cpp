@@ -1,0 +1,164 @@
+#include "fuzz/harness.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "app/command_line.h"
+#include "app/log.h"
+#include "display/dither.h"
+#include "display/palette.h"
+#include "display/vga_driver.h"
+#include "platform/host/vga.h"
+#include "scene/scene_model.h"
+#include "scene/scene_reader.h"
+#include "trace/camera.h"
+#include "trace/frame.h"
+#include "trace/pixel_format.h"
+#include "trace/shade.h"
+
+FILE *fuzz_stdout;
+FILE *fuzz_stderr;
+
+namespace {
+
+const int16_t FUZZ_WIDTH = 32;
+const int16_t FUZZ_HEIGHT = 24;
+const size_t MAX_ARGUMENTS = 32;
+
+uint16_t fuzz_pixels[FUZZ_HEIGHT][FUZZ_WIDTH];
+uint16_t *fuzz_rows[FUZZ_HEIGHT];
+
+void free_scene()
+{
+    for (SceneObject *o = objects; o;) {
+        SceneObject *next = o->next;
+        free(o);
+        o = next;
+    }
+    objects = nullptr;
+    camera = {};
+    light_table = {};
+}
+
+FILE *fuzz_log;
+
+void open_streams()
+{
+    if (!fuzz_log)
+        fuzz_log = fopen("/dev/null", "wb");
+    if (!fuzz_stdout)
+        fuzz_stdout = fopen("/dev/null", "wb");
+    if (!fuzz_stderr)
+        fuzz_stderr = fopen("/dev/null", "wb");
+}
+
+// A fresh adapter with the fixed palette, as after the program's mode switch.
+void prepare_display()
+{
+    vga_power_on();
+    setup_fixed_palette();
+    for (int y = 0; y < FUZZ_HEIGHT; ++y)
+        fuzz_rows[y] = fuzz_pixels[y];
+}
+
+void trace_small_picture()
+{
+    // Whoever runs the harness gets the image globals back as they were.
+    struct Saved {
+        int16_t width = xres, height = yres;
+        float ratio = aspect;
+        FrameRows rows = frame_rows;
+        ~Saved() { xres = width, yres = height, aspect = ratio, frame_rows = rows; }
+    } saved;
+    xres = FUZZ_WIDTH;
+    yres = FUZZ_HEIGHT;
+    aspect = (float)((double)xres / yres);
+    frame_rows.rows = fuzz_rows;
+    for (int16_t y = 0; y < yres; ++y) {
+        for (int16_t x = 0; x < xres; ++x) {
+            Vector3f c = cast_ray(primary_ray_for_pixel(x, y), 0);
+            fuzz_pixels[y][x] = pack_rgb565({channel_to_byte(c.x), channel_to_byte(c.y), channel_to_byte(c.z)});
+        }
+    }
+    dither_redisplay();
+}
+
+}  // namespace
+
+// For the length of one input, the program writes to the fuzz streams.
+struct SwappedStreams {
+    FILE *saved_out = stdout;
+    FILE *saved_err = stderr;
+    FILE *saved_log = log_stream;
+    SwappedStreams()
+    {
+        stdout = fuzz_stdout;
+        stderr = fuzz_stderr;
+        log_stream = fuzz_log;
+    }
+    ~SwappedStreams()
+    {
+        fflush(stdout);
+        fflush(stderr);
+        stdout = saved_out;
+        stderr = saved_err;
+        log_stream = saved_log;
+    }
+};
+
+void fuzz_scene_input(const uint8_t *data, size_t size)
+{
+    open_streams();
+    SwappedStreams swapped;
+    prepare_display();
+    free_scene();
+    // fmemopen refuses an empty buffer; one byte of it read as nothing will do.
+    static const char EMPTY[1] = {0};
+    FILE *input = size ? fmemopen((void *)data, size, "rb") : fmemopen((void *)EMPTY, 1, "r");
+    if (!size)
+        fgetc(input);
+    read_scene(input);
+    fclose(input);
+    trace_small_picture();
+    free_scene();
+}
+
+int fuzz_command_line_input(const uint8_t *data, size_t size)
+{
+    open_streams();
+    SwappedStreams swapped;
+    std::vector<std::string> words(1, "lumo16");
+    std::string word;
+    for (size_t i = 0; i < size && words.size() < MAX_ARGUMENTS; ++i) {
+        if (data[i] == 0) {
+            words.push_back(word);
+            word.clear();
+        } else {
+            word += (char)data[i];
+        }
+    }
+    if (!word.empty() && words.size() < MAX_ARGUMENTS)
+        words.push_back(word);
+    std::vector<char *> argv;
+    for (std::string &w : words)
+        argv.push_back(w.data());
+    argv.push_back(nullptr);
+
+    CommandLine line = {stdin, 320, 240};
+    int status = parse_command_line((int)words.size(), argv.data(), &line);
+    if (line.input != stdin)
+        fclose(line.input);
+    if (status >= 0)
+        return status;
+    // A size that the mode switch refuses ends the run there; an accepted
+    // one would go on to the screen, so the adapter is put back.
+    vga_power_on();
+    if (set_video_mode(line.width, line.height, 8) != 0)
+        return 1;
+    restore_vga_state();
+    return -1;
+}
