@@ -12,6 +12,7 @@
 #include "scene/scene_reader.h"
 #include "trace/frame.h"
 #include "trace/render.h"
+#include "trace/scene_index.h"
 
 static const int16_t BITS_PER_PIXEL = 8;
 
@@ -28,6 +29,8 @@ static void load_scene(FILE *input)
     read_scene(input);
     if (input != stdin)
         fclose(input);
+    if (platform_spatial_index_enabled())
+        build_scene_index();
 }
 
 int run_program(int argc, char **argv)

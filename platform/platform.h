@@ -20,6 +20,10 @@ uint8_t console_read_key();  // blocks; no echo; extended keys give 0, then the 
 // 0, or -1 after writing its own message to standard error.
 int platform_start();
 
+// Whether the tracer may build its spatial index (a switch for comparing
+// with the plain list walk, and a fallback).
+bool platform_spatial_index_enabled();
+
 #if defined(LUMO16_TARGET_DOS)
 #include "platform/dos/video_pointer.h"
 #else

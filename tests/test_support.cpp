@@ -8,10 +8,12 @@
 #include "platform/host/vga.h"
 #include "scene/scene_model.h"
 #include "scene/scene_reader.h"
+#include "trace/scene_index.h"
 #include "trace/frame.h"
 
 void reset_scene()
 {
+    free_scene_index();
     for (SceneObject *o = objects; o;) {
         SceneObject *next = o->next;
         free(o);

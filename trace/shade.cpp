@@ -2,33 +2,32 @@
 
 #include <math.h>
 
+#include "trace/hit_search.h"
 #include "trace/intersect.h"
+#include "trace/scene_index.h"
 
-bool light_blocked(RaySegment shadow)
+bool light_blocked(RaySegment shadow, int16_t light)
 {
-    for (const SceneObject *o = first_object(); o; o = o->next) {
-        if (intersect_object(*o, shadow, nullptr))
-            return true;
-    }
-    return false;
+    if (scene_index.node_count == 0)
+        return any_hit(shadow) != nullptr;
+    // Neighbouring points are mostly shadowed by the same object, and a yes
+    // is a yes whoever says it: the last blocker of this light goes first.
+    const SceneObject *cached = scene_index.last_blocker[light];
+    if (cached && intersect_object(*cached, shadow, nullptr))
+        return true;
+    const SceneObject *blocker = any_hit(shadow);
+    if (blocker)
+        scene_index.last_blocker[light] = blocker;
+    return blocker != nullptr;
 }
 
 Vector3f cast_ray(RaySegment segment, int16_t depth)
 {
     if (depth >= MAX_DEPTH)
         return BLACK;
-
-    const SceneObject *nearest = nullptr;
-    HitRecord nearest_hit;
     HitRecord hit;
-    for (const SceneObject *o = first_object(); o; o = o->next) {
-        // Strictly nearer: on a tie the object nearer the list head stays.
-        if (intersect_object(*o, segment, &hit) && (!nearest || hit.t < nearest_hit.t)) {
-            nearest = o;
-            nearest_hit = hit;
-        }
-    }
-    return nearest ? shade_hit(*nearest, nearest_hit, depth) : BLACK;
+    const SceneObject *nearest = nearest_hit(segment, &hit);
+    return nearest ? shade_hit(*nearest, hit, depth) : BLACK;
 }
 
 // colour += color * diffuse + specular, per channel.
@@ -43,7 +42,7 @@ static Vector3f add_lights(Vector3f colour, const SurfaceMaterial &m, const HitR
 {
     for (int16_t i = 0; i < light_table.count; ++i) {
         Vector3f to_light = vec_sub(light_table.lights[i], hit.point);
-        if (light_blocked({hit.point, to_light}))
+        if (light_blocked({hit.point, to_light}, i))
             continue;
         // A light on the shaded point has no direction and lights nothing.
         float length = vec_length(to_light);

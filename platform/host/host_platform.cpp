@@ -1,6 +1,7 @@
 // The seam on Linux: ports and the BIOS go to the emulated adapter.
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include <string>
 
@@ -41,10 +42,22 @@ void bios_set_video_mode(uint8_t mode)
     vga_set_mode(mode);
 }
 
+// LUMO16_INDEX=off traces with the plain walk of the object list.
+bool platform_spatial_index_enabled()
+{
+    const char *setting = getenv("LUMO16_INDEX");
+    return !setting || strcmp(setting, "off") != 0;
+}
+
 int platform_start()
 {
     std::string error;
     host_console.frontend = make_frontend(getenv("LUMO16_DISPLAY"), &error);
+    const char *index = getenv("LUMO16_INDEX");
+    if (index && strcmp(index, "on") != 0 && strcmp(index, "off") != 0) {
+        fprintf(stderr, "lumo16: LUMO16_INDEX must be on or off, not \"%s\"\n", index);
+        return -1;
+    }
     if (!host_console.frontend ||
         !console_configure(getenv("LUMO16_KEYS"), getenv("LUMO16_SCREENSHOT"), &error)) {
         fprintf(stderr, "lumo16: %s\n", error.c_str());

@@ -1,0 +1,113 @@
+#!/usr/bin/env python3
+"""Times lumo16 against POV-Ray 3.7 on the benchmark scenes, interleaved in
+one run, and prints a table of medians and ratios.
+
+For every scene and run, in turn:
+  lumo16         the whole headless process (LUMO16_DISPLAY=none, keys "q")
+  lumo16 read    the same up to the mode switch (-s 640x480: read, index, exit),
+                 so that render alone = whole - read
+  lumo16 no idx  the whole process with LUMO16_INDEX=off
+  povray 1t      the whole process with one thread, and its own Trace Time
+  povray all     the same with every thread
+POV-Ray renders the converted scene (bench/to_povray.py) at 320x240 without
+antialiasing or output file.
+
+usage: bench/compare_povray.py path/to/lumo16 [--runs N] [--no-index-runs N] [scene ...]
+"""
+import argparse
+import os
+import re
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(HERE)
+SCENES = ["showcase", "lights-16", "grid-100", "grid-1000", "grid-10000", "flake-820", "flake-7381"]
+
+
+def timed(command, env=None, cwd=None):
+    start = time.perf_counter()
+    result = subprocess.run(command, env=env, cwd=cwd, capture_output=True, text=True)
+    return time.perf_counter() - start, result
+
+
+def lumo16_run(binary, scene, work, index=True, read_only=False):
+    env = dict(os.environ, LUMO16_DISPLAY="none", LUMO16_KEYS="q", LUMO16_INDEX="on" if index else "off")
+    size = "640x480" if read_only else "320x240"
+    seconds, result = timed([binary, "-s", size, "-i", scene], env=env, cwd=work)
+    if result.returncode != (1 if read_only else 0):
+        sys.exit(f"lumo16 failed on {scene}: {result.stderr}")
+    return seconds
+
+
+def povray_run(pov, work, threads):
+    command = ["povray", "+I" + pov, "-F", "-D", "-A", "+W320", "+H240", "-V"]
+    if threads:
+        command.append(f"+WT{threads}")
+    seconds, result = timed(command, cwd=work)
+    match = re.search(r"Trace Time:.*\(([0-9.]+) seconds\)", result.stderr)
+    if result.returncode != 0 or not match:
+        sys.exit(f"povray failed on {pov}: {result.stderr[-2000:]}")
+    return seconds, float(match.group(1))
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("lumo16")
+    parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--no-index-runs", type=int, default=1)
+    parser.add_argument("scenes", nargs="*", default=SCENES)
+    args = parser.parse_intermixed_args()
+    binary = os.path.abspath(args.lumo16)
+    have_povray = shutil.which("povray") is not None
+    if not have_povray:
+        print("povray is not installed (Debian: apt-get install povray); timing lumo16 alone\n")
+
+    work = tempfile.mkdtemp(prefix="lumo16-bench-")
+    scene_dir = os.path.join(work, "scenes")
+    subprocess.run([sys.executable, os.path.join(HERE, "make_scenes.py"), scene_dir], check=True,
+                   capture_output=True)
+    rows = []
+    for name in args.scenes:
+        scene = os.path.join(scene_dir, name + ".scn")
+        pov = os.path.join(scene_dir, name + ".pov")
+        with open(pov, "w") as f:
+            subprocess.run([sys.executable, os.path.join(HERE, "to_povray.py"), scene], stdout=f, check=True)
+        t = {k: [] for k in ("whole", "read", "noindex", "pov1", "pov1_trace", "povn", "povn_trace")}
+        for run in range(args.runs):
+            t["whole"].append(lumo16_run(binary, scene, work))
+            t["read"].append(lumo16_run(binary, scene, work, read_only=True))
+            if run < args.no_index_runs:
+                t["noindex"].append(lumo16_run(binary, scene, work, index=False))
+            if have_povray:
+                whole, trace = povray_run(pov, work, 1)
+                t["pov1"].append(whole)
+                t["pov1_trace"].append(trace)
+                whole, trace = povray_run(pov, work, 0)
+                t["povn"].append(whole)
+                t["povn_trace"].append(trace)
+        m = {k: statistics.median(v) if v else float("nan") for k, v in t.items()}
+        m["render"] = max(m["whole"] - m["read"], 1e-4)
+        rows.append((name, m))
+        print(f"done {name}", file=sys.stderr)
+
+    print(f"median of {args.runs} interleaved runs (index off: {args.no_index_runs}); seconds; "
+          f"{os.cpu_count()} threads for 'povray all'")
+    header = ("scene", "lumo16", "render", "no index", "pov 1t", "trace 1t", "pov all", "trace all",
+              "1t/render", "1t whole/whole", "all/whole", "no index/index")
+    print("| " + " | ".join(header) + " |")
+    print("|" + "---|" * len(header))
+    for name, m in rows:
+        values = [m["whole"], m["render"], m["noindex"], m["pov1"], m["pov1_trace"], m["povn"], m["povn_trace"],
+                  m["pov1_trace"] / m["render"], m["pov1"] / m["whole"], m["povn"] / m["whole"],
+                  m["noindex"] / m["whole"]]
+        print("| " + name + " | " + " | ".join(f"{v:.3f}" for v in values) + " |")
+    shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()

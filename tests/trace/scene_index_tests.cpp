@@ -1,0 +1,213 @@
+// The spatial index against the plain list walk, record by record, over
+// millions of segments of the kinds that stress the sphere test's rounding.
+#include <gtest/gtest.h>
+#include <math.h>
+#include <string.h>
+
+#include <random>
+#include <string>
+
+#include "scene/scene_model.h"
+#include "test_support.h"
+#include "trace/hit_search.h"
+#include "trace/scene_index.h"
+
+namespace {
+
+struct World {
+    double scale;   // of every coordinate and radius
+    double offset;  // added to every coordinate
+};
+
+class SceneIndexTest : public ::testing::Test {
+protected:
+    void TearDown() override { free_scene_index(); }
+
+    // Random spheres (some exact duplicates, for ties) and two planes.
+    void make_scene(std::mt19937 &random, const World &w, int count)
+    {
+        std::uniform_real_distribution<double> place(-50, 50);
+        std::uniform_real_distribution<double> size_exponent(-3, 1);
+        std::string text;
+        char line[256];
+        for (int i = 0; i < count; ++i) {
+            double x = place(random), y = place(random), z = place(random);
+            double r = pow(10.0, size_exponent(random));
+            if (i % 5 == 4)
+                r = -r;  // negative radii are spheres too
+            snprintf(line, sizeof line, "s %.9g %.9g %.9g %.9g 1 1 1 10 0.5\n", x * w.scale + w.offset,
+                     y * w.scale + w.offset, z * w.scale + w.offset, r * w.scale);
+            text += line;
+            if (i % 17 == 0)
+                text += line;  // a twin, met at exactly the same t
+        }
+        snprintf(line, sizeof line, "p 0 %.9g 0 0 1 1 1 0 0 0.1 1 0.2\n", -20 * w.scale + w.offset);
+        text += line;
+        snprintf(line, sizeof line, "p %.9g 0 0 0 1 1 1 0 0 1 0 0\n", 60 * w.scale + w.offset);
+        text += line;
+        load_scene_text(text);
+        build_scene_index();
+        ASSERT_GT(scene_index.node_count, 0);
+    }
+
+    static const SphereGeometry &some_sphere(std::mt19937 &random)
+    {
+        int32_t i = (int32_t)(random() % (uint32_t)scene_index.sphere_count);
+        return scene_index.spheres[i].object->sphere;
+    }
+
+    static Vector3f random_unit(std::mt19937 &random)
+    {
+        std::normal_distribution<double> n(0, 1);
+        double x = n(random), y = n(random), z = n(random);
+        double len = sqrt(x * x + y * y + z * z);
+        return {(float)(x / len), (float)(y / len), (float)(z / len)};
+    }
+
+    // One segment of a randomly chosen kind.
+    static RaySegment random_segment(std::mt19937 &random, const World &w)
+    {
+        std::uniform_real_distribution<double> place(-70, 70);
+        std::uniform_real_distribution<double> unit(0, 1);
+        auto world = [&](double v) { return (float)(v * w.scale + w.offset); };
+        Vector3f dir = random_unit(random);
+        double reach = pow(10.0, 4 * unit(random) - 1) * w.scale;  // 0.1 to 1000
+        RaySegment s = {{world(place(random)), world(place(random)), world(place(random))},
+                        {(float)(dir.x * reach), (float)(dir.y * reach), (float)(dir.z * reach)}};
+        const SphereGeometry &sphere = some_sphere(random);
+        Vector3f n = random_unit(random);
+        double r = sphere.radius;
+        switch (random() % 6) {
+        case 0:  // anywhere
+            break;
+        case 1:  // from the surface, any way, tangents included
+            s.origin = {(float)(sphere.center.x + n.x * r), (float)(sphere.center.y + n.y * r),
+                        (float)(sphere.center.z + n.z * r)};
+            if (random() % 2) {
+                Vector3f t = vec_cross(n, random_unit(random));
+                s.dir = {(float)(t.x * reach), (float)(t.y * reach), (float)(t.z * reach)};
+            }
+            break;
+        case 2:  // from inside
+            s.origin = {(float)(sphere.center.x + n.x * r * unit(random)),
+                        (float)(sphere.center.y + n.y * r * unit(random)),
+                        (float)(sphere.center.z + n.z * r * unit(random))};
+            break;
+        case 3: {  // grazing: aimed at a point just off the surface
+            double off = r * (1 + (unit(random) - 0.5) * 1e-5);
+            Vector3f aim = {(float)(sphere.center.x + n.x * off), (float)(sphere.center.y + n.y * off),
+                            (float)(sphere.center.z + n.z * off)};
+            s.dir = {(float)((double)aim.x - s.origin.x), (float)((double)aim.y - s.origin.y),
+                     (float)((double)aim.z - s.origin.z)};
+            if (random() % 2) {  // and on past it
+                s.dir = {s.dir.x * 3, s.dir.y * 3, s.dir.z * 3};
+            }
+            break;
+        }
+        case 4: {  // ending right at the surface, as a shadow segment to a light there
+            Vector3f end = {(float)(sphere.center.x + n.x * r), (float)(sphere.center.y + n.y * r),
+                            (float)(sphere.center.z + n.z * r)};
+            s.dir = vec_sub(end, s.origin);
+            break;
+        }
+        default:  // from one sphere's surface to another's
+            s.origin = {(float)(sphere.center.x + n.x * r), (float)(sphere.center.y + n.y * r),
+                        (float)(sphere.center.z + n.z * r)};
+            const SphereGeometry &other = some_sphere(random);
+            s.dir = vec_sub(other.center, s.origin);
+            break;
+        }
+        return s;
+    }
+
+    // Runs `count` segments; returns how many met something (so that a test
+    // of nothing but misses shows up).
+    static int compare(std::mt19937 &random, const World &w, int count)
+    {
+        int hits = 0;
+        for (int i = 0; i < count; ++i) {
+            RaySegment s = random_segment(random, w);
+            HitRecord by_list, by_index;
+            memset(&by_list, 0, sizeof by_list);
+            memset(&by_index, 0, sizeof by_index);
+            const SceneObject *a = list_nearest_hit(s, &by_list);
+            const SceneObject *b = nearest_hit(s, &by_index);
+            bool same = a == b && (!a || memcmp(&by_list, &by_index, sizeof by_list) == 0);
+            bool same_block = (list_any_hit(s) != nullptr) == (any_hit(s) != nullptr);
+            if (!same || !same_block) {
+                ADD_FAILURE() << "segment " << i << " from (" << s.origin.x << ", " << s.origin.y << ", "
+                              << s.origin.z << ") along (" << s.dir.x << ", " << s.dir.y << ", " << s.dir.z
+                              << "): nearest " << (same ? "agrees" : "differs") << ", blocking "
+                              << (same_block ? "agrees" : "differs");
+                return hits;
+            }
+            hits += a != nullptr;
+        }
+        return hits;
+    }
+};
+
+TEST_F(SceneIndexTest, SmallScenesKeepTheListWalk)
+{
+    load_scene_text("s 0 0 5 1 1 0 0 10 0\ns 3 0 5 1 1 0 0 10 0\np 0 -1 0 0 1 1 1 0 0 0 1 0\n");
+    build_scene_index();
+    EXPECT_EQ(scene_index.node_count, 0);
+}
+
+TEST_F(SceneIndexTest, AgreesWithTheListWalkEverywhere)
+{
+    const World worlds[] = {
+        {1, 0},        // ordinary
+        {1, 1e5},      // far from the origin: large coordinates, small spheres
+        {1e3, -3e6},   // large throughout
+        {1e-4, 0},     // tiny
+        {1e-3, 12.5},  // tiny things far from the origin
+    };
+    const int SEGMENTS_PER_WORLD = 250000;
+    std::mt19937 random(20261222);
+    for (const World &w : worlds) {
+        SCOPED_TRACE(testing::Message() << "scale " << w.scale << " offset " << w.offset);
+        make_scene(random, w, 150);
+        int hits = compare(random, w, SEGMENTS_PER_WORLD);
+        EXPECT_GT(hits, SEGMENTS_PER_WORLD / 5);
+    }
+}
+
+// Enough spheres far off for the index to be built at all.
+std::string far_spheres()
+{
+    std::string text;
+    for (int i = 0; i < 20; ++i)
+        text += "s " + std::to_string(100 + 3 * i) + " 50 50 1 1 1 1 0 0\n";
+    return text;
+}
+
+TEST_F(SceneIndexTest, TiesGoToTheObjectNearerTheListHead)
+{
+    // The same sphere three times, then elsewhere: the index must pick the
+    // last line of the file, as the walk does.
+    load_scene_text("s 0 0 5 1 1 0 0 10 0\ns 0 0 5 1 0 1 0 10 0\ns 0 0 5 1 0 0 1 10 0\n"
+                    "s 9 9 9 1 1 1 1 0 0\ns -9 9 9 1 1 1 1 0 0\ns 9 -9 9 1 1 1 1 0 0\n" + far_spheres());
+    build_scene_index();
+    ASSERT_GT(scene_index.node_count, 0);
+    HitRecord hit;
+    const SceneObject *o = nearest_hit({{0, 0, 0}, {0, 0, 10}}, &hit);
+    ASSERT_NE(o, nullptr);
+    EXPECT_TRUE(same_bits(o->material.color, {0, 0, 1}));
+}
+
+TEST_F(SceneIndexTest, NumbersItCannotBoundStayOutside)
+{
+    load_scene_text("s 0 0 5 1 1 0 0 10 0\ns 1e30 0 0 1 1 0 0 10 0\ns 0 0 0 inf 1 0 0 10 0\n"
+                    "s nan 0 0 1 1 0 0 10 0\np 0 -1 0 0 1 1 1 0 0 0 1 0\n" + far_spheres());
+    build_scene_index();
+    EXPECT_EQ(scene_index.sphere_count, 21);
+    EXPECT_EQ(scene_index.other_count, 4);
+    // A segment of huge numbers takes the list walk, and so agrees.
+    RaySegment s = {{0, 0, -1e20f}, {0, 0, 3e20f}};
+    HitRecord a, b;
+    EXPECT_EQ(list_nearest_hit(s, &a), nearest_hit(s, &b));
+    EXPECT_FALSE(index_can_answer(s));
+}
+
+}  // namespace

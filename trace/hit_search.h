@@ -1,0 +1,16 @@
+// The two searches of the tracer over the whole scene: the nearest hit of a
+// segment, and whether anything at all blocks it.
+#pragma once
+
+#include "scene/scene_model.h"
+#include "trace/vector.h"
+
+// The object with the smallest t, ties to the one nearer the list head, its
+// record in `hit`; null when nothing is met.
+const SceneObject *nearest_hit(RaySegment segment, HitRecord *hit);
+// Some object that the segment meets, or null: which one is not defined.
+const SceneObject *any_hit(RaySegment segment);
+
+// The same by walking the whole list: what the index must always agree with.
+const SceneObject *list_nearest_hit(RaySegment segment, HitRecord *hit);
+const SceneObject *list_any_hit(RaySegment segment);

@@ -1,0 +1,433 @@
+#include "trace/scene_index.h"
+
+#include <math.h>
+#include <stdlib.h>
+
+#include "app/checked_alloc.h"
+#include "trace/intersect.h"
+
+SceneIndex scene_index;
+
+namespace {
+
+const int16_t LEAF_SIZE = 4;
+// With fewer spheres the list walk is as quick as any index.
+const int32_t FEWEST_INDEXED = 16;
+const int SAH_BINS = 16;
+// Below this depth splits follow the surface area heuristic, deeper ones
+// halve, so that no tree is deeper than this plus log2 of the sphere count
+// (31 at the most), and the traversal stack holds it.
+const int SAH_DEPTH = 64;
+const int STACK_SIZE = SAH_DEPTH + 40;
+
+// Beyond these the float arithmetic of the sphere test is not bounded here
+// (squares near the float range, or a segment so short that a = |D|^2 loses
+// its precision): such spheres stay outside, such segments take the list.
+const double LARGEST_INDEXED = 1e15;
+const double SHORTEST_DIR2 = 1e-24;
+
+// How far the float sphere test can stray from the exact geometry: a hit
+// it finds lies within sqrt(r^2 + E) of the centre, where
+//   E <= 2^-19 (|O - C| + r)^2 + 2^-48 (|C|^2 + |O|^2 + r^2)
+// (the rounding of b, c and the discriminant, of the roots, and of the
+// doubles that sum c). A node's box is widened by
+//   2^-9 (far + r_max) + 2^-22 (reach + |O|),
+// with `far` the L1 distance from O to the box's farthest corner (no less
+// than the true distance) and reach the largest sqrt(|C|^2 + r^2): well
+// above sqrt(E) for every sphere below it.
+const double DISTANCE_ERROR = 0x1p-9;
+const double MAGNITUDE_ERROR = 0x1p-22;
+const double TINY_MARGIN = 1e-30;
+
+bool finite_and_small(double v)
+{
+    return fabs(v) < LARGEST_INDEXED;  // false for NaN and infinities too
+}
+
+bool indexable(const SceneObject &o)
+{
+    if (o.type != OBJECT_SPHERE)
+        return false;
+    const SphereGeometry &s = o.sphere;
+    return finite_and_small(s.center.x) && finite_and_small(s.center.y) && finite_and_small(s.center.z) &&
+           finite_and_small(s.radius);
+}
+
+double centre(const IndexedObject &item, int axis)
+{
+    const Vector3f &c = item.object->sphere.center;
+    return axis == 0 ? c.x : axis == 1 ? c.y : c.z;
+}
+
+// Puts the item with the k-th smallest centre on `axis` at position k, the
+// smaller ones before it (Hoare's selection).
+void select_kth(IndexedObject *items, int32_t count, int32_t k, int axis)
+{
+    int32_t left = 0;
+    int32_t right = count - 1;
+    while (left < right) {
+        double pivot = centre(items[(left + right) / 2], axis);
+        int32_t i = left;
+        int32_t j = right;
+        while (i <= j) {
+            while (centre(items[i], axis) < pivot)
+                ++i;
+            while (centre(items[j], axis) > pivot)
+                --j;
+            if (i <= j) {
+                IndexedObject t = items[i];
+                items[i++] = items[j];
+                items[j--] = t;
+            }
+        }
+        if (k <= j)
+            right = j;
+        else if (k >= i)
+            left = i;
+        else
+            return;
+    }
+}
+
+void bound(IndexNode *node, const IndexedObject *items, int32_t count)
+{
+    for (int k = 0; k < 3; ++k) {
+        node->lo[k] = HUGE_VAL;
+        node->hi[k] = -HUGE_VAL;
+    }
+    node->max_radius = 0;
+    node->max_reach = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        const SphereGeometry &s = items[i].object->sphere;
+        double r = fabs((double)s.radius);
+        double c[3] = {s.center.x, s.center.y, s.center.z};
+        for (int k = 0; k < 3; ++k) {
+            node->lo[k] = fmin(node->lo[k], c[k] - r);
+            node->hi[k] = fmax(node->hi[k], c[k] + r);
+        }
+        node->max_radius = fmax(node->max_radius, r);
+        node->max_reach = fmax(node->max_reach, sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2] + r * r));
+    }
+}
+
+int widest_centre_axis(const IndexedObject *items, int32_t count)
+{
+    double lo[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL};
+    double hi[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+    for (int32_t i = 0; i < count; ++i)
+        for (int k = 0; k < 3; ++k) {
+            lo[k] = fmin(lo[k], centre(items[i], k));
+            hi[k] = fmax(hi[k], centre(items[i], k));
+        }
+    int axis = 0;
+    for (int k = 1; k < 3; ++k)
+        if (hi[k] - lo[k] > hi[axis] - lo[axis])
+            axis = k;
+    return axis;
+}
+
+struct Box {
+    double lo[3];
+    double hi[3];
+};
+
+const Box EMPTY_BOX = {{HUGE_VAL, HUGE_VAL, HUGE_VAL}, {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL}};
+
+void grow(Box *box, const IndexedObject &item)
+{
+    const SphereGeometry &s = item.object->sphere;
+    double r = fabs((double)s.radius);
+    double c[3] = {s.center.x, s.center.y, s.center.z};
+    for (int k = 0; k < 3; ++k) {
+        box->lo[k] = fmin(box->lo[k], c[k] - r);
+        box->hi[k] = fmax(box->hi[k], c[k] + r);
+    }
+}
+
+void merge(Box *box, const Box &other)
+{
+    for (int k = 0; k < 3; ++k) {
+        box->lo[k] = fmin(box->lo[k], other.lo[k]);
+        box->hi[k] = fmax(box->hi[k], other.hi[k]);
+    }
+}
+
+double half_area(const Box &b)
+{
+    double x = b.hi[0] - b.lo[0], y = b.hi[1] - b.lo[1], z = b.hi[2] - b.lo[2];
+    return x * y + y * z + z * x;
+}
+
+// The surface area heuristic over binned centres along `axis`: the number
+// of items that go first, or 0 when no split beats keeping them together.
+int32_t sah_split(IndexedObject *items, int32_t count, int axis)
+{
+    double lo = HUGE_VAL, hi = -HUGE_VAL;
+    for (int32_t i = 0; i < count; ++i) {
+        lo = fmin(lo, centre(items[i], axis));
+        hi = fmax(hi, centre(items[i], axis));
+    }
+    if (!(hi > lo))
+        return 0;
+    double scale = SAH_BINS / (hi - lo);
+    auto bin_of = [&](const IndexedObject &item) {
+        int bin = (int)((centre(item, axis) - lo) * scale);
+        return bin < 0 ? 0 : bin >= SAH_BINS ? SAH_BINS - 1 : bin;
+    };
+    Box boxes[SAH_BINS];
+    int32_t counts[SAH_BINS] = {};
+    for (Box &b : boxes)
+        b = EMPTY_BOX;
+    for (int32_t i = 0; i < count; ++i) {
+        int bin = bin_of(items[i]);
+        grow(&boxes[bin], items[i]);
+        ++counts[bin];
+    }
+    // Costs of splitting after bin b, from both ends.
+    double left_cost[SAH_BINS];
+    Box running = EMPTY_BOX;
+    int32_t n = 0;
+    for (int b = 0; b < SAH_BINS; ++b) {
+        merge(&running, boxes[b]);
+        n += counts[b];
+        left_cost[b] = n ? half_area(running) * n : 0;
+    }
+    running = EMPTY_BOX;
+    n = 0;
+    double best = HUGE_VAL;
+    int best_bin = -1;
+    for (int b = SAH_BINS - 1; b > 0; --b) {
+        merge(&running, boxes[b]);
+        n += counts[b];
+        double cost = left_cost[b - 1] + (n ? half_area(running) * n : 0);
+        if (n > 0 && n < count && cost < best) {
+            best = cost;
+            best_bin = b - 1;
+        }
+    }
+    if (best_bin < 0)
+        return 0;
+    // Partition: the items of bins up to best_bin first.
+    int32_t first = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        if (bin_of(items[i]) <= best_bin) {
+            IndexedObject t = items[i];
+            items[i] = items[first];
+            items[first++] = t;
+        }
+    }
+    return first;
+}
+
+// Builds the subtree of items[first, first + count) and returns its node.
+int32_t build_node(int32_t first, int32_t count, int depth)
+{
+    int32_t index = scene_index.node_count++;
+    IndexNode *node = &scene_index.nodes[index];
+    IndexedObject *items = scene_index.spheres + first;
+    bound(node, items, count);
+    if (count <= LEAF_SIZE) {
+        node->first = first;
+        node->count = (int16_t)count;
+        node->axis = 0;
+        return index;
+    }
+    int axis = widest_centre_axis(items, count);
+    int32_t split = depth < SAH_DEPTH ? sah_split(items, count, axis) : 0;
+    if (split == 0) {
+        split = count / 2;
+        select_kth(items, count, split, axis);
+    }
+    build_node(first, split, depth + 1);  // the first child follows its parent
+    int32_t second = build_node(first + split, count - split, depth + 1);
+    node = &scene_index.nodes[index];
+    node->first = second;
+    node->count = 0;
+    node->axis = (int16_t)axis;
+    return index;
+}
+
+// The segment as the box tests need it, in double.
+struct SegmentInfo {
+    double origin[3];
+    double dir[3];
+    double inverse[3];
+    double origin_margin;  // the part of every margin that |O| makes
+};
+
+SegmentInfo segment_info(RaySegment s)
+{
+    SegmentInfo info;
+    double o[3] = {s.origin.x, s.origin.y, s.origin.z};
+    double d[3] = {s.dir.x, s.dir.y, s.dir.z};
+    for (int k = 0; k < 3; ++k) {
+        info.origin[k] = o[k];
+        info.dir[k] = d[k];
+        info.inverse[k] = d[k] != 0 ? 1.0 / d[k] : 0;
+    }
+    info.origin_margin = MAGNITUDE_ERROR * sqrt(o[0] * o[0] + o[1] * o[1] + o[2] * o[2]) + TINY_MARGIN;
+    return info;
+}
+
+inline double larger(double a, double b)
+{
+    return a > b ? a : b;
+}
+
+inline double smaller(double a, double b)
+{
+    return a < b ? a : b;
+}
+
+// Whether the segment (t from 0 to 1) can reach the node's box widened by
+// the sphere test's error; `enter` gets the t where it would come in.
+inline bool may_reach(const IndexNode &node, const SegmentInfo &s, double *enter)
+{
+    double far = 0;
+    for (int k = 0; k < 3; ++k)
+        far += larger(fabs(s.origin[k] - node.lo[k]), fabs(s.origin[k] - node.hi[k]));
+    double margin = DISTANCE_ERROR * (far + node.max_radius) + MAGNITUDE_ERROR * node.max_reach + s.origin_margin;
+    double t_in = 0.0;
+    double t_out = 1.0;
+    for (int k = 0; k < 3; ++k) {
+        double lo = node.lo[k] - margin;
+        double hi = node.hi[k] + margin;
+        if (s.dir[k] == 0) {
+            if (s.origin[k] < lo || s.origin[k] > hi)
+                return false;
+            continue;
+        }
+        double t0 = (lo - s.origin[k]) * s.inverse[k];
+        double t1 = (hi - s.origin[k]) * s.inverse[k];
+        t_in = larger(t_in, smaller(t0, t1));
+        t_out = smaller(t_out, larger(t0, t1));
+    }
+    *enter = t_in;
+    return t_in <= t_out;
+}
+
+// The list walk's rule, for candidates met in any order.
+bool wins(const HitRecord &candidate, int32_t order, const SceneObject *best, const HitRecord &best_hit,
+          int32_t best_order)
+{
+    return !best || candidate.t < best_hit.t || (candidate.t == best_hit.t && order < best_order);
+}
+
+}  // namespace
+
+void free_scene_index()
+{
+    free(scene_index.nodes);
+    free(scene_index.spheres);
+    free(scene_index.others);
+    scene_index = {};
+}
+
+void build_scene_index()
+{
+    int32_t count = 0;
+    for (const SceneObject *o = first_object(); o; o = o->next)
+        ++count;
+    scene_index = {};
+    if (count == 0)
+        return;
+    scene_index.spheres = (IndexedObject *)checked_alloc((long)count * (long)sizeof(IndexedObject));
+    scene_index.others = (IndexedObject *)checked_alloc((long)count * (long)sizeof(IndexedObject));
+    int32_t order = 0;
+    for (const SceneObject *o = first_object(); o; o = o->next, ++order) {
+        IndexedObject item = {o, order};
+        if (indexable(*o))
+            scene_index.spheres[scene_index.sphere_count++] = item;
+        else
+            scene_index.others[scene_index.other_count++] = item;
+    }
+    if (scene_index.sphere_count < FEWEST_INDEXED) {
+        free_scene_index();
+        return;
+    }
+    scene_index.nodes = (IndexNode *)checked_alloc(2L * scene_index.sphere_count * (long)sizeof(IndexNode));
+    build_node(0, scene_index.sphere_count, 0);
+}
+
+bool index_can_answer(RaySegment s)
+{
+    const float v[6] = {s.origin.x, s.origin.y, s.origin.z, s.dir.x, s.dir.y, s.dir.z};
+    for (float x : v)
+        if (!finite_and_small(x))
+            return false;
+    return vec_dot(s.dir, s.dir) >= SHORTEST_DIR2;
+}
+
+const SceneObject *index_nearest_hit(RaySegment segment, HitRecord *hit)
+{
+    const SceneObject *best = nullptr;
+    int32_t best_order = 0;
+    HitRecord candidate;
+    for (int32_t i = 0; i < scene_index.other_count; ++i) {
+        const IndexedObject &item = scene_index.others[i];
+        if (intersect_object(*item.object, segment, &candidate) &&
+            wins(candidate, item.order, best, *hit, best_order)) {
+            best = item.object;
+            best_order = item.order;
+            *hit = candidate;
+        }
+    }
+
+    SegmentInfo info = segment_info(segment);
+    int32_t stack[STACK_SIZE];
+    int top = 0;
+    stack[top++] = 0;
+    while (top > 0) {
+        const IndexNode &node = scene_index.nodes[stack[--top]];
+        double enter;
+        // A node entered beyond the best hit cannot hold a nearer one.
+        if (!may_reach(node, info, &enter) || (best && enter > hit->t))
+            continue;
+        if (node.count == 0) {
+            int32_t first_child = (int32_t)(&node - scene_index.nodes) + 1;
+            bool forward = info.dir[node.axis] >= 0;  // the nearer child goes on top
+            stack[top++] = forward ? node.first : first_child;
+            stack[top++] = forward ? first_child : node.first;
+            continue;
+        }
+        for (int32_t i = node.first; i < node.first + node.count; ++i) {
+            const IndexedObject &item = scene_index.spheres[i];
+            if (intersect_sphere(item.object->sphere, segment, &candidate) &&
+                wins(candidate, item.order, best, *hit, best_order)) {
+                best = item.object;
+                best_order = item.order;
+                *hit = candidate;
+            }
+        }
+    }
+    return best;
+}
+
+const SceneObject *index_any_hit(RaySegment segment)
+{
+    for (int32_t i = 0; i < scene_index.other_count; ++i)
+        if (intersect_object(*scene_index.others[i].object, segment, nullptr))
+            return scene_index.others[i].object;
+    SegmentInfo info = segment_info(segment);
+    int32_t stack[STACK_SIZE];
+    int top = 0;
+    stack[top++] = 0;
+    while (top > 0) {
+        const IndexNode &node = scene_index.nodes[stack[--top]];
+        double enter;
+        if (!may_reach(node, info, &enter))
+            continue;
+        if (node.count == 0) {
+            // Blockers near the start are the likeliest: the nearer child first.
+            int32_t first_child = (int32_t)(&node - scene_index.nodes) + 1;
+            bool forward = info.dir[node.axis] >= 0;
+            stack[top++] = forward ? node.first : first_child;
+            stack[top++] = forward ? first_child : node.first;
+            continue;
+        }
+        for (int32_t i = node.first; i < node.first + node.count; ++i)
+            if (intersect_sphere(scene_index.spheres[i].object->sphere, segment, nullptr))
+                return scene_index.spheres[i].object;
+    }
+    return nullptr;
+}
