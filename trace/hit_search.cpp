@@ -3,17 +3,21 @@
 #include "trace/intersect.h"
 #include "trace/scene_index.h"
 
+// The record is made for the winner alone: it follows from its t.
 const SceneObject *list_nearest_hit(RaySegment segment, HitRecord *hit)
 {
     const SceneObject *nearest = nullptr;
-    HitRecord candidate;
+    float nearest_t = 0;
+    float t;
     for (const SceneObject *o = first_object(); o; o = o->next) {
         // Strictly nearer: on a tie the object nearer the list head stays.
-        if (intersect_object(*o, segment, &candidate) && (!nearest || candidate.t < hit->t)) {
+        if (object_hit_t(*o, segment, &t) && (!nearest || t < nearest_t)) {
             nearest = o;
-            *hit = candidate;
+            nearest_t = t;
         }
     }
+    if (nearest)
+        object_record(*nearest, segment, nearest_t, hit);
     return nearest;
 }
 

@@ -29,7 +29,7 @@ static float sphere_c(Vector3f c, Vector3f o, float r)
                    (double)r * r);
 }
 
-int intersect_sphere(const SphereGeometry &sphere, RaySegment segment, HitRecord *hit)
+int sphere_hit_t(const SphereGeometry &sphere, RaySegment segment, float *t)
 {
     const Vector3f &o = segment.origin;
     const Vector3f &d = segment.dir;
@@ -59,48 +59,89 @@ int intersect_sphere(const SphereGeometry &sphere, RaySegment segment, HitRecord
     bool starts_before_end = far_root <= SEGMENT_END || near_root <= SEGMENT_END;
     if (!reaches || !starts_before_end)
         return 0;
-    if (!hit)
-        return 1;
-
     // Inside the sphere the far root is taken even when it lies beyond 1.
-    float t = near_root >= HIT_T_MIN ? near_root : far_root;
+    *t = near_root >= HIT_T_MIN ? near_root : far_root;
+    return 1;
+}
+
+void sphere_record(const SphereGeometry &sphere, RaySegment segment, float t, HitRecord *hit)
+{
+    const Vector3f &c = sphere.center;
+    float r = sphere.radius;
     Vector3f point = point_at(segment, t);
     Vector3f normal = {(float)(((double)point.x - c.x) / r), (float)(((double)point.y - c.y) / r),
                        (float)(((double)point.z - c.z) / r)};
-    *hit = {point, normal, unit_reflection(d, normal), t};
+    *hit = {point, normal, unit_reflection(segment.dir, normal), t};
+}
+
+int plane_hit_t(const PlaneGeometry &plane, RaySegment segment, float *t)
+{
+    const Vector3f &n = plane.normal;
+    double denominator = vec_dot(n, segment.dir);
+    if (fabs(denominator) < PARALLEL_LIMIT)
+        return 0;
+    Vector3f v = vec_sub(segment.origin, plane.point);
+    float hit_t = (float)(-vec_dot(n, v) / denominator);
+    if (!(hit_t >= HIT_T_MIN && hit_t <= SEGMENT_END))
+        return 0;
+    *t = hit_t;
+    return 1;
+}
+
+void plane_record(const PlaneGeometry &plane, RaySegment segment, float t, HitRecord *hit)
+{
+    const Vector3f &d = segment.dir;
+    Vector3f point = {(float)((double)d.x * t + segment.origin.x), (float)((double)d.y * t + segment.origin.y),
+                      (float)((double)d.z * t + segment.origin.z)};
+    *hit = {point, plane.normal, unit_reflection(d, plane.normal), t};
+}
+
+int object_hit_t(const SceneObject &object, RaySegment segment, float *t)
+{
+    switch (object.type) {
+    case OBJECT_SPHERE:
+        return sphere_hit_t(object.sphere, segment, t);
+    case OBJECT_PLANE:
+        return plane_hit_t(object.plane, segment, t);
+    default:
+        return 0;
+    }
+}
+
+void object_record(const SceneObject &object, RaySegment segment, float t, HitRecord *hit)
+{
+    if (object.type == OBJECT_SPHERE)
+        sphere_record(object.sphere, segment, t, hit);
+    else
+        plane_record(object.plane, segment, t, hit);
+}
+
+int intersect_sphere(const SphereGeometry &sphere, RaySegment segment, HitRecord *hit)
+{
+    float t;
+    if (!sphere_hit_t(sphere, segment, &t))
+        return 0;
+    if (hit)
+        sphere_record(sphere, segment, t, hit);
     return 1;
 }
 
 int intersect_plane(const PlaneGeometry &plane, RaySegment segment, HitRecord *hit)
 {
-    const Vector3f &n = plane.normal;
-    const Vector3f &d = segment.dir;
-    double denominator = vec_dot(n, d);
-    if (fabs(denominator) < PARALLEL_LIMIT)
+    float t;
+    if (!plane_hit_t(plane, segment, &t))
         return 0;
-
-    Vector3f v = vec_sub(segment.origin, plane.point);
-    float t = (float)(-vec_dot(n, v) / denominator);
-    if (!(t >= HIT_T_MIN && t <= SEGMENT_END))
-        return 0;
-    if (!hit)
-        return 1;
-
-    Vector3f point = {(float)((double)d.x * t + segment.origin.x),
-                      (float)((double)d.y * t + segment.origin.y),
-                      (float)((double)d.z * t + segment.origin.z)};
-    *hit = {point, n, unit_reflection(d, n), t};
+    if (hit)
+        plane_record(plane, segment, t, hit);
     return 1;
 }
 
 int intersect_object(const SceneObject &object, RaySegment segment, HitRecord *hit)
 {
-    switch (object.type) {
-    case OBJECT_SPHERE:
-        return intersect_sphere(object.sphere, segment, hit);
-    case OBJECT_PLANE:
-        return intersect_plane(object.plane, segment, hit);
-    default:
+    float t;
+    if (!object_hit_t(object, segment, &t))
         return 0;
-    }
+    if (hit)
+        object_record(object, segment, t, hit);
+    return 1;
 }

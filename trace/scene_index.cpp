@@ -307,11 +307,20 @@ inline bool may_reach(const IndexNode &node, const SegmentInfo &s, double *enter
 }
 
 // The list walk's rule, for candidates met in any order.
-bool wins(const HitRecord &candidate, int32_t order, const SceneObject *best, const HitRecord &best_hit,
-          int32_t best_order)
-{
-    return !best || candidate.t < best_hit.t || (candidate.t == best_hit.t && order < best_order);
-}
+struct Nearest {
+    const SceneObject *object = nullptr;
+    float t = 0;
+    int32_t order = 0;
+
+    void offer(const IndexedObject &item, float candidate_t)
+    {
+        if (!object || candidate_t < t || (candidate_t == t && item.order < order)) {
+            object = item.object;
+            t = candidate_t;
+            order = item.order;
+        }
+    }
+};
 
 }  // namespace
 
@@ -360,17 +369,12 @@ bool index_can_answer(RaySegment s)
 
 const SceneObject *index_nearest_hit(RaySegment segment, HitRecord *hit)
 {
-    const SceneObject *best = nullptr;
-    int32_t best_order = 0;
-    HitRecord candidate;
+    Nearest best;
+    float t;
     for (int32_t i = 0; i < scene_index.other_count; ++i) {
         const IndexedObject &item = scene_index.others[i];
-        if (intersect_object(*item.object, segment, &candidate) &&
-            wins(candidate, item.order, best, *hit, best_order)) {
-            best = item.object;
-            best_order = item.order;
-            *hit = candidate;
-        }
+        if (object_hit_t(*item.object, segment, &t))
+            best.offer(item, t);
     }
 
     SegmentInfo info = segment_info(segment);
@@ -381,7 +385,7 @@ const SceneObject *index_nearest_hit(RaySegment segment, HitRecord *hit)
         const IndexNode &node = scene_index.nodes[stack[--top]];
         double enter;
         // A node entered beyond the best hit cannot hold a nearer one.
-        if (!may_reach(node, info, &enter) || (best && enter > hit->t))
+        if (!may_reach(node, info, &enter) || (best.object && enter > best.t))
             continue;
         if (node.count == 0) {
             int32_t first_child = (int32_t)(&node - scene_index.nodes) + 1;
@@ -392,15 +396,13 @@ const SceneObject *index_nearest_hit(RaySegment segment, HitRecord *hit)
         }
         for (int32_t i = node.first; i < node.first + node.count; ++i) {
             const IndexedObject &item = scene_index.spheres[i];
-            if (intersect_sphere(item.object->sphere, segment, &candidate) &&
-                wins(candidate, item.order, best, *hit, best_order)) {
-                best = item.object;
-                best_order = item.order;
-                *hit = candidate;
-            }
+            if (sphere_hit_t(item.object->sphere, segment, &t))
+                best.offer(item, t);
         }
     }
-    return best;
+    if (best.object)
+        object_record(*best.object, segment, best.t, hit);
+    return best.object;
 }
 
 const SceneObject *index_any_hit(RaySegment segment)

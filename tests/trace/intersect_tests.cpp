@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <math.h>
 
+#include <random>
+
 #include "test_support.h"
 #include "trace/intersect.h"
 
@@ -114,6 +116,35 @@ TEST(IntersectTest, NaNSegmentsMeetNothing)
     RaySegment s = {{0, 0, -10}, {nan, nan, nan}};
     EXPECT_EQ(intersect_object(sphere({0, 0, 0}, 5), s, nullptr), 0);
     EXPECT_EQ(intersect_object(plane({0, 0, 0}, {0, 0, 1}), s, nullptr), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The normal is made from the point as stored, rounded to float: an
+// optimiser that keeps the point in double for it changes pixels.
+TEST(IntersectTest, NormalFollowsFromTheStoredPoint)
+{
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> place(-5, 5);
+    int hits = 0;
+    for (int i = 0; i < 200000; ++i) {
+        SceneObject s = sphere({place(random), place(random), place(random)}, place(random));
+        RaySegment seg = {{place(random), place(random), place(random)},
+                          {place(random) * 100, place(random) * 100, place(random) * 100}};
+        HitRecord hit;
+        if (!intersect_object(s, seg, &hit))
+            continue;
+        ++hits;
+        volatile float stored[3] = {hit.point.x, hit.point.y, hit.point.z};
+        const Vector3f &c = s.sphere.center;
+        double r = s.sphere.radius;
+        Vector3f expected = {(float)((stored[0] - (double)c.x) / r), (float)((stored[1] - (double)c.y) / r),
+                             (float)((stored[2] - (double)c.z) / r)};
+        ASSERT_TRUE(same_bits(hit.normal, expected)) << i;
+    }
+    EXPECT_GT(hits, 10000);
 }
 
 }  // namespace
