@@ -89,25 +89,34 @@ void select_kth(IndexedObject *items, int32_t count, int32_t k, int axis)
     }
 }
 
+// Rounding in the centre and half widths must never shrink the box.
+const double BOX_SLACK = 0x1p-50;
+
 void bound(IndexNode *node, const IndexedObject *items, int32_t count)
 {
-    for (int k = 0; k < 3; ++k) {
-        node->lo[k] = HUGE_VAL;
-        node->hi[k] = -HUGE_VAL;
-    }
-    node->max_radius = 0;
-    node->max_reach = 0;
+    double lo[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL};
+    double hi[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+    double max_radius = 0;
+    double max_reach = 0;
     for (int32_t i = 0; i < count; ++i) {
         const SphereGeometry &s = items[i].object->sphere;
         double r = fabs((double)s.radius);
         double c[3] = {s.center.x, s.center.y, s.center.z};
         for (int k = 0; k < 3; ++k) {
-            node->lo[k] = fmin(node->lo[k], c[k] - r);
-            node->hi[k] = fmax(node->hi[k], c[k] + r);
+            lo[k] = fmin(lo[k], c[k] - r);
+            hi[k] = fmax(hi[k], c[k] + r);
         }
-        node->max_radius = fmax(node->max_radius, r);
-        node->max_reach = fmax(node->max_reach, sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2] + r * r));
+        max_radius = fmax(max_radius, r);
+        max_reach = fmax(max_reach, sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2] + r * r));
     }
+    double half_sum = 0;
+    for (int k = 0; k < 3; ++k) {
+        node->centre[k] = (lo[k] + hi[k]) / 2;
+        node->half[k] = (hi[k] - lo[k]) / 2 + BOX_SLACK * (fabs(lo[k]) + fabs(hi[k]));
+        half_sum += node->half[k];
+    }
+    // The L1 distance to the farthest corner is |O - centre|_1 + half_sum.
+    node->fixed_margin = DISTANCE_ERROR * (half_sum + max_radius) + MAGNITUDE_ERROR * max_reach;
 }
 
 int widest_centre_axis(const IndexedObject *items, int32_t count)
@@ -283,22 +292,24 @@ inline double smaller(double a, double b)
 // the sphere test's error; `enter` gets the t where it would come in.
 inline bool may_reach(const IndexNode &node, const SegmentInfo &s, double *enter)
 {
+    double to_centre[3];
     double far = 0;
-    for (int k = 0; k < 3; ++k)
-        far += larger(fabs(s.origin[k] - node.lo[k]), fabs(s.origin[k] - node.hi[k]));
-    double margin = DISTANCE_ERROR * (far + node.max_radius) + MAGNITUDE_ERROR * node.max_reach + s.origin_margin;
+    for (int k = 0; k < 3; ++k) {
+        to_centre[k] = node.centre[k] - s.origin[k];
+        far += fabs(to_centre[k]);
+    }
+    double margin = DISTANCE_ERROR * far + node.fixed_margin + s.origin_margin;
     double t_in = 0.0;
     double t_out = 1.0;
     for (int k = 0; k < 3; ++k) {
-        double lo = node.lo[k] - margin;
-        double hi = node.hi[k] + margin;
+        double reach = node.half[k] + margin;
         if (s.dir[k] == 0) {
-            if (s.origin[k] < lo || s.origin[k] > hi)
+            if (fabs(to_centre[k]) > reach)
                 return false;
             continue;
         }
-        double t0 = (lo - s.origin[k]) * s.inverse[k];
-        double t1 = (hi - s.origin[k]) * s.inverse[k];
+        double t0 = (to_centre[k] - reach) * s.inverse[k];
+        double t1 = (to_centre[k] + reach) * s.inverse[k];
         t_in = larger(t_in, smaller(t0, t1));
         t_out = smaller(t_out, larger(t0, t1));
     }

@@ -15,10 +15,9 @@ struct IndexedObject {
 };
 
 struct IndexNode {
-    double lo[3];      // the box of the spheres' balls below this node
-    double hi[3];
-    double max_radius;  // the largest |r| below
-    double max_reach;   // the largest sqrt(|C|^2 + r^2) below
+    double centre[3];  // the box of the spheres' balls below this node
+    double half[3];
+    double fixed_margin;  // the part of the error margin that is the node's own
     int32_t first;     // leaf: first sphere; inner node: the second child
     int16_t count;     // leaf: number of spheres; inner node: 0
     int16_t axis;      // inner node: the axis it was split along
