@@ -59,6 +59,7 @@ int run_program(int argc, char **argv)
     run_key_loop();
     log_message("restoring text mode\n");
     restore_vga_state();
+    restore_text_screen();
     return 0;
 }
 

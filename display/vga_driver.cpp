@@ -5,6 +5,7 @@
 #include "platform/platform.h"
 
 VgaSavedState vga_saved_state;
+static uint8_t start_mode;  // the BIOS mode found at start
 
 // Index in the low byte, value in the high byte.
 const uint16_t planar_crtc_table[PLANAR_CRTC_WORDS] = {
@@ -53,11 +54,13 @@ int16_t set_video_mode(int16_t width, int16_t height, int16_t bits_per_pixel)
         return -1;
     }
     if (height == 200) {
+        start_mode = bios_get_video_mode();
         save_vga_state();
         bios_set_video_mode(VIDEO_MODE_13H);
         return 0;
     }
     if (height == 240) {
+        start_mode = bios_get_video_mode();
         save_vga_state();
         init_planar_320x240();
         return 0;
@@ -139,6 +142,11 @@ void init_planar_320x240()
         *p = 0;
         ++p;
     }
+}
+
+void restore_text_screen()
+{
+    bios_set_video_mode(start_mode);
 }
 
 void set_plane_mask(int16_t mask)

@@ -27,4 +27,7 @@ void save_vga_state();
 void restore_vga_state();
 void init_planar_320x240();
 void set_plane_mask(int16_t mask);
+// After restore_vga_state: the text mode found at start set again through
+// the BIOS, which also brings back the font the graphics modes overwrote.
+void restore_text_screen();
 void set_dac_entry(int16_t index, int16_t r, int16_t g, int16_t b);

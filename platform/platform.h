@@ -10,8 +10,10 @@ void port_out8(uint16_t port, uint8_t value);
 // Low byte to `port`, high byte to `port + 1`, as `out dx, ax` does.
 void port_out16(uint16_t port, uint16_t value);
 
-// BIOS video service, interrupt 0x10 function 0x00.
+// BIOS video service, interrupt 0x10: function 0x00 sets a mode, 0x0F
+// tells the current one.
 void bios_set_video_mode(uint8_t mode);
+uint8_t bios_get_video_mode();
 
 bool console_key_waiting();  // never blocks
 uint8_t console_read_key();  // blocks; no echo; extended keys give 0, then the scan code

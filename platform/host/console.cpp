@@ -26,7 +26,8 @@ static bool prefix_writable(const std::string &prefix, std::string *error)
     return true;
 }
 
-bool console_configure(const char *key_script, const char *screenshot_prefix, std::string *error)
+bool console_configure(const char *key_script, const char *screenshot_prefix, const char *marker,
+                       std::string *error)
 {
     HostConsole &c = host_console;
     std::vector<ScriptedKey> keys;
@@ -43,7 +44,27 @@ bool console_configure(const char *key_script, const char *screenshot_prefix, st
             return false;
         c.screenshot_prefix = screenshot_prefix;
     }
+    if (marker) {
+        if (!*marker) {
+            *error = "LUMO16_MARKER: the file name is empty";
+            return false;
+        }
+        c.marker_path = marker;
+    }
     return true;
+}
+
+// Tells a watching harness that the program now waits for a key.
+static void write_marker()
+{
+    HostConsole &c = host_console;
+    if (c.marker_path.empty())
+        return;
+    FILE *marker = fopen(c.marker_path.c_str(), "wb");
+    if (!marker)
+        return;
+    fprintf(marker, "%d\n", ++c.blocks);
+    fclose(marker);
 }
 
 static void take_screenshot()
@@ -86,6 +107,7 @@ static void block_for_key()
     HostConsole &c = host_console;
     frontend().present();
     take_screenshot();
+    write_marker();
     if (!c.typed_keys.empty()) {
         c.waiting.push_back(c.typed_keys.front());
         c.typed_keys.pop_front();

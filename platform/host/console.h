@@ -20,10 +20,14 @@ struct HostConsole {
     long polls = 0;
     std::string screenshot_prefix;  // empty: no screenshots
     int screenshots = 0;
+    std::string marker_path;  // empty: no marker file
+    int blocks = 0;
 };
 
 extern HostConsole host_console;
 
-// Sets the console up from the key script and screenshot prefix; false with
+// Sets the console up from the key script, the screenshot prefix and the
+// marker file (written each time the program waits for a key); false with
 // a message on a bad value.
-bool console_configure(const char *key_script, const char *screenshot_prefix, std::string *error);
+bool console_configure(const char *key_script, const char *screenshot_prefix, const char *marker,
+                       std::string *error);

@@ -42,6 +42,11 @@ void bios_set_video_mode(uint8_t mode)
     vga_set_mode(mode);
 }
 
+uint8_t bios_get_video_mode()
+{
+    return vga.bios_mode;
+}
+
 // LUMO16_INDEX=off traces with the plain walk of the object list.
 bool platform_spatial_index_enabled()
 {
@@ -59,7 +64,7 @@ int platform_start()
         return -1;
     }
     if (!host_console.frontend ||
-        !console_configure(getenv("LUMO16_KEYS"), getenv("LUMO16_SCREENSHOT"), &error)) {
+        !console_configure(getenv("LUMO16_KEYS"), getenv("LUMO16_SCREENSHOT"), getenv("LUMO16_MARKER"), &error)) {
         fprintf(stderr, "lumo16: %s\n", error.c_str());
         return -1;
     }

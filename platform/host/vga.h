@@ -59,6 +59,7 @@ struct Vga {
     VgaAttribute attr;
     VgaDac dac;
     uint8_t status_toggle = 0;  // input status 1 changes on every read
+    uint8_t bios_mode = 0x03;   // the mode the BIOS last set
     uint8_t planes[4][VGA_PLANE_SIZE] = {};
     std::function<void(const VgaPortAccess &)> on_port_access;  // tests trace here
 };

@@ -133,6 +133,7 @@ void vga_set_mode(uint8_t mode)
     vga.dac.read_index = 0;
     vga.dac.step = 0;
     vga.dac.reading = false;
+    vga.bios_mode = mode == 0x13 ? 0x13 : 0x03;
     if (mode == 0x13) {
         load_registers(MODE_13H);
         load_mode_13h_dac();

@@ -47,7 +47,7 @@ TEST(KeyScriptTest, TimedKeysArriveAtTheirPollAndPlainOnesAtBlocks)
 {
     host_console = HostConsole();
     std::string error;
-    ASSERT_TRUE(console_configure("a esc@2 b", nullptr, &error));
+    ASSERT_TRUE(console_configure("a esc@2 b", nullptr, nullptr, &error));
     EXPECT_FALSE(console_key_waiting());
     EXPECT_TRUE(console_key_waiting());
     EXPECT_EQ(console_read_key(), 27);

@@ -1,0 +1,48 @@
+# LUMO16.COM: the portable core, the DOS seam and a small C library of our
+# own, linked into one 64 KiB segment.
+enable_language(ASM)
+
+execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=include
+                OUTPUT_VARIABLE GCC_OWN_INCLUDE OUTPUT_STRIP_TRAILING_WHITESPACE)
+
+set(DOS_FLAGS
+  -m16 -march=i386 -mtune=i386 -mfpmath=387 -mno-sse -fno-pic -fno-pie -Os
+  -ffreestanding -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables -fno-unwind-tables
+  -fno-stack-protector -fno-threadsafe-statics -fno-math-errno -ffunction-sections -fdata-sections
+  # The same numbers as the host: no fused operations, and every float
+  # variable rounded to 32 bits where it is stored (x87 registers are wider).
+  -ffp-contract=off -ffloat-store -fno-tree-slp-vectorize
+  -nostdinc -Wall -Wextra -DLUMO16_TARGET_DOS=1)
+
+set(DOS_SOURCES
+  app/checked_alloc.cpp app/command_line.cpp app/key_loop.cpp app/log.cpp app/program.cpp app/main.cpp
+  scene/scene_model.cpp scene/scene_reader.cpp
+  trace/camera.cpp trace/frame.cpp trace/hit_search.cpp trace/intersect.cpp trace/render.cpp
+  trace/scene_index.cpp trace/shade.cpp trace/vector.cpp
+  display/dither.cpp display/palette.cpp display/vga_driver.cpp
+  platform/dos/crt0.S platform/dos/dos.cpp platform/dos/dos_start.cpp platform/dos/platform_dos.cpp
+  platform/dos/libc/math.cpp platform/dos/libc/stdio.cpp platform/dos/libc/stdlib.cpp
+  platform/dos/libc/string.cpp platform/dos/libc/x87.cpp)
+
+add_library(lumo16_dos_objects OBJECT ${DOS_SOURCES})
+target_include_directories(lumo16_dos_objects PRIVATE ${CMAKE_SOURCE_DIR})
+# Our C library's headers, and of the compiler's own only the freestanding ones.
+# (CMake drops the compiler's own folder from include lists: it is given
+# as an option.)
+target_include_directories(lumo16_dos_objects SYSTEM PRIVATE ${CMAKE_SOURCE_DIR}/platform/dos/libc/include)
+target_compile_options(lumo16_dos_objects PRIVATE "SHELL:-idirafter ${GCC_OWN_INCLUDE}")
+target_compile_options(lumo16_dos_objects PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${DOS_FLAGS} -std=c++20>
+                                                  $<$<COMPILE_LANGUAGE:ASM>:-m16>)
+
+set(DOS_ELF ${CMAKE_BINARY_DIR}/lumo16.elf)
+set(DOS_COM ${CMAKE_BINARY_DIR}/LUMO16.COM)
+set(DOS_SCRIPT ${CMAKE_SOURCE_DIR}/platform/dos/com.ld)
+add_custom_command(
+  OUTPUT ${DOS_COM}
+  COMMAND ld -m elf_i386 -nostdlib --gc-sections --no-warn-rwx-segments -T ${DOS_SCRIPT} -o ${DOS_ELF} $<TARGET_OBJECTS:lumo16_dos_objects>
+  COMMAND objcopy -O binary ${DOS_ELF} ${DOS_COM}
+  COMMAND ${CMAKE_COMMAND} -DCOM=${DOS_COM} -P ${CMAKE_SOURCE_DIR}/cmake/check-com-size.cmake
+  DEPENDS lumo16_dos_objects $<TARGET_OBJECTS:lumo16_dos_objects> ${DOS_SCRIPT}
+  COMMAND_EXPAND_LISTS
+  COMMENT "Linking LUMO16.COM")
+add_custom_target(dos ALL DEPENDS ${DOS_COM})

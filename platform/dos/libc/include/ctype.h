@@ -1,0 +1,6 @@
+#pragma once
+
+inline int isdigit(int c)
+{
+    return c >= '0' && c <= '9';
+}

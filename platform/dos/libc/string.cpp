@@ -1,0 +1,119 @@
+#include <errno.h>
+#include <string.h>
+
+extern "C" void *memcpy(void *to, const void *from, size_t n)
+{
+    unsigned char *d = (unsigned char *)to;
+    const unsigned char *s = (const unsigned char *)from;
+    while (n--)
+        *d++ = *s++;
+    return to;
+}
+
+extern "C" void *memmove(void *to, const void *from, size_t n)
+{
+    unsigned char *d = (unsigned char *)to;
+    const unsigned char *s = (const unsigned char *)from;
+    if (d < s) {
+        while (n--)
+            *d++ = *s++;
+    } else {
+        while (n--)
+            d[n] = s[n];
+    }
+    return to;
+}
+
+extern "C" void *memset(void *to, int c, size_t n)
+{
+    unsigned char *d = (unsigned char *)to;
+    while (n--)
+        *d++ = (unsigned char)c;
+    return to;
+}
+
+extern "C" int memcmp(const void *a, const void *b, size_t n)
+{
+    const unsigned char *x = (const unsigned char *)a;
+    const unsigned char *y = (const unsigned char *)b;
+    for (; n; --n, ++x, ++y)
+        if (*x != *y)
+            return *x - *y;
+    return 0;
+}
+
+size_t strlen(const char *s)
+{
+    size_t n = 0;
+    while (s[n])
+        ++n;
+    return n;
+}
+
+int strcmp(const char *a, const char *b)
+{
+    while (*a && *a == *b)
+        ++a, ++b;
+    return (unsigned char)*a - (unsigned char)*b;
+}
+
+int strncmp(const char *a, const char *b, size_t n)
+{
+    for (; n; --n, ++a, ++b) {
+        if (*a != *b || !*a)
+            return (unsigned char)*a - (unsigned char)*b;
+    }
+    return 0;
+}
+
+char *strchr(const char *s, int c)
+{
+    for (;; ++s) {
+        if (*s == (char)c)
+            return (char *)s;
+        if (!*s)
+            return nullptr;
+    }
+}
+
+char *strtok(char *s, const char *separators)
+{
+    static char *next;
+    if (s)
+        next = s;
+    if (!next)
+        return nullptr;
+    while (*next && strchr(separators, *next))
+        ++next;
+    if (!*next) {
+        next = nullptr;
+        return nullptr;
+    }
+    char *token = next;
+    while (*next && !strchr(separators, *next))
+        ++next;
+    if (*next)
+        *next++ = '\0';
+    else
+        next = nullptr;
+    return token;
+}
+
+int errno;
+
+// The texts of the host's C library for the numbers DOS failures map to.
+char *strerror(int error)
+{
+    switch (error) {
+    case 0: return (char *)"Success";
+    case ENOENT: return (char *)"No such file or directory";
+    case EIO: return (char *)"Input/output error";
+    case EBADF: return (char *)"Bad file descriptor";
+    case ENOMEM: return (char *)"Cannot allocate memory";
+    case EACCES: return (char *)"Permission denied";
+    case EISDIR: return (char *)"Is a directory";
+    case EINVAL: return (char *)"Invalid argument";
+    case EMFILE: return (char *)"Too many open files";
+    default: return (char *)"Unknown error";
+    }
+}
