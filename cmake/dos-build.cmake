@@ -12,6 +12,11 @@ set(DOS_FLAGS
   # The same numbers as the host: no fused operations, and every float
   # variable rounded to 32 bits where it is stored (x87 registers are wider).
   -ffp-contract=off -ffloat-store -fno-tree-slp-vectorize
+  # The assembler's 16-bit mode puts no 32-bit address prefix on string
+  # instructions, which would then use SI and DI alone and miss every block
+  # above 64 KiB: block copies and fills are plain loops, and loops are
+  # never turned back into calls of memcpy or memset.
+  -mstringop-strategy=loop -fno-tree-loop-distribute-patterns
   -nostdinc -Wall -Wextra -DLUMO16_TARGET_DOS=1)
 
 set(DOS_SOURCES
@@ -41,7 +46,7 @@ add_custom_command(
   OUTPUT ${DOS_COM}
   COMMAND ld -m elf_i386 -nostdlib --gc-sections --no-warn-rwx-segments -T ${DOS_SCRIPT} -o ${DOS_ELF} $<TARGET_OBJECTS:lumo16_dos_objects>
   COMMAND objcopy -O binary ${DOS_ELF} ${DOS_COM}
-  COMMAND ${CMAKE_COMMAND} -DCOM=${DOS_COM} -P ${CMAKE_SOURCE_DIR}/cmake/check-com-size.cmake
+  COMMAND ${CMAKE_COMMAND} -DCOM=${DOS_COM} -DELF=${DOS_ELF} -P ${CMAKE_SOURCE_DIR}/cmake/check-com-size.cmake
   DEPENDS lumo16_dos_objects $<TARGET_OBJECTS:lumo16_dos_objects> ${DOS_SCRIPT}
   COMMAND_EXPAND_LISTS
   COMMENT "Linking LUMO16.COM")
