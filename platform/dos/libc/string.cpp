@@ -1,12 +1,20 @@
 #include <errno.h>
 #include <string.h>
 
+// Each byte passes through a register the optimiser cannot see into, so
+// that no loop becomes a movsb or stosb with 16-bit addresses.
+static inline unsigned char opaque(unsigned char c)
+{
+    asm("" : "+q"(c));
+    return c;
+}
+
 extern "C" void *memcpy(void *to, const void *from, size_t n)
 {
     unsigned char *d = (unsigned char *)to;
     const unsigned char *s = (const unsigned char *)from;
-    while (n--)
-        *d++ = *s++;
+    for (size_t i = 0; i < n; ++i)
+        d[i] = opaque(s[i]);
     return to;
 }
 
@@ -15,11 +23,11 @@ extern "C" void *memmove(void *to, const void *from, size_t n)
     unsigned char *d = (unsigned char *)to;
     const unsigned char *s = (const unsigned char *)from;
     if (d < s) {
-        while (n--)
-            *d++ = *s++;
+        for (size_t i = 0; i < n; ++i)
+            d[i] = opaque(s[i]);
     } else {
         while (n--)
-            d[n] = s[n];
+            d[n] = opaque(s[n]);
     }
     return to;
 }
@@ -27,8 +35,8 @@ extern "C" void *memmove(void *to, const void *from, size_t n)
 extern "C" void *memset(void *to, int c, size_t n)
 {
     unsigned char *d = (unsigned char *)to;
-    while (n--)
-        *d++ = (unsigned char)c;
+    for (size_t i = 0; i < n; ++i)
+        d[i] = opaque((unsigned char)c);
     return to;
 }
 
