@@ -34,12 +34,7 @@ static void BM_ReadScene100kObjects(benchmark::State &state)
         read_scene(input);
         fclose(input);
         state.PauseTiming();
-        for (SceneObject *o = objects; o;) {
-            SceneObject *next = o->next;
-            free(o);
-            o = next;
-        }
-        objects = nullptr;
+        free_scene();
         state.ResumeTiming();
     }
     state.SetBytesProcessed(state.iterations() * (int64_t)text.size());

@@ -1,5 +1,7 @@
 #include "scene/scene_model.h"
 
+#include <stdlib.h>
+
 SceneObject *objects;
 CameraSetup camera;
 LightTable light_table;
@@ -17,4 +19,16 @@ int append_light(Vector3f position)
     light_table.lights[light_table.count] = position;
     light_table.count = (int16_t)(light_table.count + 1);
     return 1;
+}
+
+void free_scene()
+{
+    for (SceneObject *o = objects; o;) {
+        SceneObject *next = o->next;
+        free(o);
+        o = next;
+    }
+    objects = nullptr;
+    camera = {};
+    light_table = {};
 }

@@ -58,5 +58,8 @@ inline SceneObject *first_object()
 }
 
 void insert_object(SceneObject *object);
+// Back to the empty model, the list's memory given back (the program reads
+// one scene and keeps it; tests and fuzzers read many).
+void free_scene();
 // Returns 0 when the table is full and the light was not stored.
 int append_light(Vector3f position);

@@ -14,14 +14,7 @@
 void reset_scene()
 {
     free_scene_index();
-    for (SceneObject *o = objects; o;) {
-        SceneObject *next = o->next;
-        free(o);
-        o = next;
-    }
-    objects = nullptr;
-    camera = {};
-    light_table = {};
+    free_scene();
 }
 
 std::string load_scene_text(const std::string &text)

@@ -333,6 +333,16 @@ struct Nearest {
     }
 };
 
+// The child nearer the segment's start goes on top: it holds the nearer
+// hits and the likelier blockers.
+void push_children(const IndexNode &node, const SegmentInfo &info, int32_t *stack, int *top)
+{
+    int32_t first_child = (int32_t)(&node - scene_index.nodes) + 1;
+    bool forward = info.dir[node.axis] >= 0;
+    stack[(*top)++] = forward ? node.first : first_child;
+    stack[(*top)++] = forward ? first_child : node.first;
+}
+
 }  // namespace
 
 void free_scene_index()
@@ -399,10 +409,7 @@ const SceneObject *index_nearest_hit(RaySegment segment, HitRecord *hit)
         if (!may_reach(node, info, &enter) || (best.object && enter > best.t))
             continue;
         if (node.count == 0) {
-            int32_t first_child = (int32_t)(&node - scene_index.nodes) + 1;
-            bool forward = info.dir[node.axis] >= 0;  // the nearer child goes on top
-            stack[top++] = forward ? node.first : first_child;
-            stack[top++] = forward ? first_child : node.first;
+            push_children(node, info, stack, &top);
             continue;
         }
         for (int32_t i = node.first; i < node.first + node.count; ++i) {
@@ -431,11 +438,7 @@ const SceneObject *index_any_hit(RaySegment segment)
         if (!may_reach(node, info, &enter))
             continue;
         if (node.count == 0) {
-            // Blockers near the start are the likeliest: the nearer child first.
-            int32_t first_child = (int32_t)(&node - scene_index.nodes) + 1;
-            bool forward = info.dir[node.axis] >= 0;
-            stack[top++] = forward ? node.first : first_child;
-            stack[top++] = forward ? first_child : node.first;
+            push_children(node, info, stack, &top);
             continue;
         }
         for (int32_t i = node.first; i < node.first + node.count; ++i)

@@ -38,12 +38,18 @@ static Vector3f add_light(Vector3f colour, Vector3f color, float diffuse, float 
             (float)(((double)color.z * diffuse + specular) + colour.z)};
 }
 
+static bool finite(float v)
+{
+    return (double)v - v == 0.0;  // NaN for infinities and NaN
+}
+
 static Vector3f add_lights(Vector3f colour, const SurfaceMaterial &m, const HitRecord &hit)
 {
+    // With finite colours a light whose diffuse and specular factors are
+    // both 0 adds exactly nothing, blocked or not: it needs no shadow test.
+    bool finite_color = finite(m.color.x) && finite(m.color.y) && finite(m.color.z);
     for (int16_t i = 0; i < light_table.count; ++i) {
         Vector3f to_light = vec_sub(light_table.lights[i], hit.point);
-        if (light_blocked({hit.point, to_light}, i))
-            continue;
         // A light on the shaded point has no direction and lights nothing.
         float length = vec_length(to_light);
         if (length == 0.0f)
@@ -60,6 +66,10 @@ static Vector3f add_lights(Vector3f colour, const SurfaceMaterial &m, const HitR
                 base = 0.0;
             specular = (float)pow(base, (double)m.spec_power);
         }
+        if (diffuse == 0.0f && specular == 0.0f && finite_color)
+            continue;
+        if (light_blocked({hit.point, to_light}, i))
+            continue;
         colour = add_light(colour, m.color, diffuse, specular);
     }
     return colour;

@@ -20,7 +20,9 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 from pngread import differing_pixels, read_png  # noqa: E402
+from xvfb import start_xvfb  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 REFERENCES = os.path.join(ROOT, "tests", "e2e", "reference")
@@ -101,28 +103,12 @@ class DosRun:
         config = os.path.join(self.work, "dosbox.conf")
         with open(config, "w") as f:
             f.write(CONFIG.format(captures=self.captures, drive=self.drive))
-        self.xvfb, self.display = self.start_xvfb()
+        self.xvfb, self.display = start_xvfb("800x600x24")
         self.env = dict(os.environ, DISPLAY=self.display, SDL_AUDIODRIVER="dummy")
         self.started = time.monotonic()
         self.dosbox = subprocess.Popen(["dosbox", "-conf", config], env=self.env,
                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.window = None
-
-    @staticmethod
-    def start_xvfb():
-        read_end, write_end = os.pipe()
-        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "800x600x24",
-                                 "-nolisten", "tcp", "-noreset"], pass_fds=[write_end],
-                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        number = b""
-        while not number.endswith(b"\n"):
-            chunk = os.read(read_end, 16)
-            if not chunk:
-                raise AssertionError("Xvfb did not start")
-            number += chunk
-        os.close(read_end)
-        return xvfb, ":" + number.decode().strip()
 
     def xdotool(self, *args):
         return subprocess.run(["xdotool"] + list(args), env=self.env, capture_output=True, text=True,

@@ -32,18 +32,6 @@ const size_t MAX_ARGUMENTS = 32;
 uint16_t fuzz_pixels[FUZZ_HEIGHT][FUZZ_WIDTH];
 uint16_t *fuzz_rows[FUZZ_HEIGHT];
 
-void free_scene()
-{
-    for (SceneObject *o = objects; o;) {
-        SceneObject *next = o->next;
-        free(o);
-        o = next;
-    }
-    objects = nullptr;
-    camera = {};
-    light_table = {};
-}
-
 FILE *fuzz_log;
 
 void open_streams()
