@@ -8,6 +8,7 @@
 #include "platform/host/pc_keys.h"
 #include "platform/host/screenshot.h"
 #include "platform/host/sdl_keys.h"
+#include "platform/host/sdl_library.h"
 #include "platform/host/vga_scanout.h"
 
 namespace {
@@ -32,6 +33,7 @@ private:
     void close_window();
     SDL_Rect letterbox() const;
 
+    const SdlLibrary *sdl_ = nullptr;
     SDL_Window *window_ = nullptr;
     SDL_Renderer *renderer_ = nullptr;
     SDL_Texture *texture_ = nullptr;
@@ -45,16 +47,21 @@ private:
 
 bool WindowFrontend::open(std::string *error)
 {
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        *error = std::string("LUMO16_DISPLAY=window: ") + SDL_GetError();
+    sdl_ = load_sdl_library(error);
+    if (!sdl_) {
+        *error = "LUMO16_DISPLAY=window: " + *error;
         return false;
     }
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    window_ = SDL_CreateWindow("lumo16", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, INITIAL_WIDTH,
+    if (sdl_->SDL_Init(SDL_INIT_VIDEO) != 0) {
+        *error = std::string("LUMO16_DISPLAY=window: ") + sdl_->SDL_GetError();
+        return false;
+    }
+    sdl_->SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    window_ = sdl_->SDL_CreateWindow("lumo16", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, INITIAL_WIDTH,
                                INITIAL_HEIGHT, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
-    renderer_ = window_ ? SDL_CreateRenderer(window_, -1, 0) : nullptr;
+    renderer_ = window_ ? sdl_->SDL_CreateRenderer(window_, -1, 0) : nullptr;
     if (!renderer_) {
-        *error = std::string("LUMO16_DISPLAY=window: ") + SDL_GetError();
+        *error = std::string("LUMO16_DISPLAY=window: ") + sdl_->SDL_GetError();
         return false;
     }
     return true;
@@ -62,18 +69,20 @@ bool WindowFrontend::open(std::string *error)
 
 WindowFrontend::~WindowFrontend()
 {
+    if (!sdl_)
+        return;
     close_window();
-    SDL_Quit();
+    sdl_->SDL_Quit();
 }
 
 void WindowFrontend::close_window()
 {
     if (texture_)
-        SDL_DestroyTexture(texture_);
+        sdl_->SDL_DestroyTexture(texture_);
     if (renderer_)
-        SDL_DestroyRenderer(renderer_);
+        sdl_->SDL_DestroyRenderer(renderer_);
     if (window_)
-        SDL_DestroyWindow(window_);
+        sdl_->SDL_DestroyWindow(window_);
     texture_ = nullptr;
     renderer_ = nullptr;
     window_ = nullptr;
@@ -83,7 +92,7 @@ void WindowFrontend::close_window()
 SDL_Rect WindowFrontend::letterbox() const
 {
     int w, h;
-    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    sdl_->SDL_GetRendererOutputSize(renderer_, &w, &h);
     int fit_w = h * ASPECT_W / ASPECT_H <= w ? h * ASPECT_W / ASPECT_H : w;
     int fit_h = fit_w * ASPECT_H / ASPECT_W;
     return {(w - fit_w) / 2, (h - fit_h) / 2, fit_w, fit_h};
@@ -95,7 +104,7 @@ void WindowFrontend::present()
         return;
     // Shown only once there is a picture: a refused run never flashes a window.
     if (!shown_) {
-        SDL_ShowWindow(window_);
+        sdl_->SDL_ShowWindow(window_);
         shown_ = true;
     }
     vga_scanout(&picture_);
@@ -103,18 +112,18 @@ void WindowFrontend::present()
         return;
     if (!texture_ || texture_width_ != picture_.width || texture_height_ != picture_.height) {
         if (texture_)
-            SDL_DestroyTexture(texture_);
-        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING,
+            sdl_->SDL_DestroyTexture(texture_);
+        texture_ = sdl_->SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING,
                                      picture_.width, picture_.height);
         texture_width_ = picture_.width;
         texture_height_ = picture_.height;
     }
-    SDL_UpdateTexture(texture_, nullptr, picture_.rgb.data(), picture_.width * 3);
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
+    sdl_->SDL_UpdateTexture(texture_, nullptr, picture_.rgb.data(), picture_.width * 3);
+    sdl_->SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    sdl_->SDL_RenderClear(renderer_);
     SDL_Rect dest = letterbox();
-    SDL_RenderCopy(renderer_, texture_, nullptr, &dest);
-    SDL_RenderPresent(renderer_);
+    sdl_->SDL_RenderCopy(renderer_, texture_, nullptr, &dest);
+    sdl_->SDL_RenderPresent(renderer_);
 }
 
 void WindowFrontend::handle(const SDL_Event &event, std::deque<uint8_t> *keys)
@@ -150,7 +159,7 @@ void WindowFrontend::handle(const SDL_Event &event, std::deque<uint8_t> *keys)
 void WindowFrontend::poll_keys(std::deque<uint8_t> *keys)
 {
     SDL_Event event;
-    while (!closed_ && SDL_PollEvent(&event))
+    while (!closed_ && sdl_->SDL_PollEvent(&event))
         handle(event, keys);
     if (closed_)
         keys->push_back(KEY_CODE_ESCAPE);
@@ -160,7 +169,7 @@ bool WindowFrontend::wait_keys(std::deque<uint8_t> *keys)
 {
     while (keys->empty() && !closed_) {
         SDL_Event event;
-        if (SDL_WaitEventTimeout(&event, WAIT_SLICE_MS))
+        if (sdl_->SDL_WaitEventTimeout(&event, WAIT_SLICE_MS))
             handle(event, keys);
     }
     if (closed_)
