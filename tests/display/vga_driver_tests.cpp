@@ -139,6 +139,15 @@ TEST_F(VgaDriverTest, RestoreBringsBackTheStateFoundAtStart)
         auto attribute_writes = trace.writes_to(0x3C0);
         ASSERT_FALSE(attribute_writes.empty());
         EXPECT_EQ(attribute_writes.back(), out8(0x3C0, 0x20));
+
+        // Then the text mode found at start, through the BIOS: the same
+        // registers, and a text page of blanks instead of pixel bytes.
+        restore_text_screen();
+        EXPECT_EQ(vga.bios_mode, 0x03);
+        EXPECT_EQ(0, memcmp(vga.crtc.regs, before.crtc.regs, sizeof vga.crtc.regs));
+        EXPECT_EQ(0, memcmp(vga.dac.entries, before.dac.entries, sizeof vga.dac.entries));
+        EXPECT_EQ(vga.planes[0][0], 0x20);
+        EXPECT_EQ(vga.planes[1][0], 0x07);
     }
 }
 
