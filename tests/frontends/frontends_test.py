@@ -104,6 +104,10 @@ class WindowTest(unittest.TestCase):
         program = self.start(["-i", TWO_BALLS], run_dir)
         shot = lambda n: os.path.join(run_dir, f"shot-{n}.png")
         wait_for(lambda: os.path.exists(shot(1)), "the first screenshot")
+        # F12 saves the picture and passes no key to the program.
+        self.type_key("F12")
+        saved = os.path.join(run_dir, "lumo16-1.png")
+        wait_for(lambda: os.path.exists(saved) and same_file(saved, shot(1)), "the picture F12 saves")
         self.type_key("d")
         wait_for(lambda: os.path.exists(shot(2)), "the screenshot after d")
         self.type_key("q")
