@@ -89,8 +89,9 @@ void select_kth(IndexedObject *items, int32_t count, int32_t k, int axis)
     }
 }
 
-// Rounding in the centre and half widths must never shrink the box.
-const double BOX_SLACK = 0x1p-50;
+// Rounding the centre and half widths to float must never shrink the box:
+// the half widths grow by what the centre moved and by a float's rounding.
+const double BOX_SLACK = 0x1p-22;
 
 void bound(IndexNode *node, const IndexedObject *items, int32_t count)
 {
@@ -111,12 +112,14 @@ void bound(IndexNode *node, const IndexedObject *items, int32_t count)
     }
     double half_sum = 0;
     for (int k = 0; k < 3; ++k) {
-        node->centre[k] = (lo[k] + hi[k]) / 2;
-        node->half[k] = (hi[k] - lo[k]) / 2 + BOX_SLACK * (fabs(lo[k]) + fabs(hi[k]));
+        double centre = (lo[k] + hi[k]) / 2;
+        node->centre[k] = (float)centre;
+        double moved = fabs(centre - node->centre[k]);
+        node->half[k] = (float)((hi[k] - lo[k]) / 2 + moved + BOX_SLACK * (fabs(lo[k]) + fabs(hi[k])));
         half_sum += node->half[k];
     }
     // The L1 distance to the farthest corner is |O - centre|_1 + half_sum.
-    node->fixed_margin = DISTANCE_ERROR * (half_sum + max_radius) + MAGNITUDE_ERROR * max_reach;
+    node->fixed_margin = (float)((DISTANCE_ERROR * (half_sum + max_radius) + MAGNITUDE_ERROR * max_reach) * (1 + BOX_SLACK));
 }
 
 int widest_centre_axis(const IndexedObject *items, int32_t count)
@@ -274,7 +277,8 @@ SegmentInfo segment_info(RaySegment s)
         info.dir[k] = d[k];
         info.inverse[k] = d[k] != 0 ? 1.0 / d[k] : 0;
     }
-    info.origin_margin = MAGNITUDE_ERROR * sqrt(o[0] * o[0] + o[1] * o[1] + o[2] * o[2]) + TINY_MARGIN;
+    // The L1 norm is no less than |O|.
+    info.origin_margin = MAGNITUDE_ERROR * (fabs(o[0]) + fabs(o[1]) + fabs(o[2])) + TINY_MARGIN;
     return info;
 }
 
@@ -399,17 +403,36 @@ const SceneObject *index_nearest_hit(RaySegment segment, HitRecord *hit)
     }
 
     SegmentInfo info = segment_info(segment);
-    int32_t stack[STACK_SIZE];
-    int top = 0;
-    stack[top++] = 0;
-    while (top > 0) {
-        const IndexNode &node = scene_index.nodes[stack[--top]];
+    // Children are tested when their parent is opened, and the nearer one
+    // opened first; a node entered beyond the best hit cannot hold a nearer.
+    struct Pending {
+        int32_t node;
         double enter;
-        // A node entered beyond the best hit cannot hold a nearer one.
-        if (!may_reach(node, info, &enter) || (best.object && enter > best.t))
+    } stack[STACK_SIZE];
+    int top = 0;
+    double enter;
+    if (may_reach(scene_index.nodes[0], info, &enter))
+        stack[top++] = {0, enter};
+    while (top > 0) {
+        Pending pending = stack[--top];
+        if (best.object && pending.enter > best.t)
             continue;
+        const IndexNode &node = scene_index.nodes[pending.node];
         if (node.count == 0) {
-            push_children(node, info, stack, &top);
+            int32_t a = pending.node + 1;
+            int32_t b = node.first;
+            double enter_a = 0, enter_b = 0;
+            bool reach_a = may_reach(scene_index.nodes[a], info, &enter_a);
+            bool reach_b = may_reach(scene_index.nodes[b], info, &enter_b);
+            if (reach_a && reach_b && enter_a > enter_b) {
+                stack[top++] = {a, enter_a};
+                stack[top++] = {b, enter_b};
+            } else {
+                if (reach_b)
+                    stack[top++] = {b, enter_b};
+                if (reach_a)
+                    stack[top++] = {a, enter_a};
+            }
             continue;
         }
         for (int32_t i = node.first; i < node.first + node.count; ++i) {

@@ -15,9 +15,9 @@ struct IndexedObject {
 };
 
 struct IndexNode {
-    double centre[3];  // the box of the spheres' balls below this node
-    double half[3];
-    double fixed_margin;  // the part of the error margin that is the node's own
+    float centre[3];  // the box of the spheres' balls below this node
+    float half[3];    // (rounded outward: small nodes keep the cache warm)
+    float fixed_margin;  // the part of the error margin that is the node's own
     int32_t first;     // leaf: first sphere; inner node: the second child
     int16_t count;     // leaf: number of spheres; inner node: 0
     int16_t axis;      // inner node: the axis it was split along
