@@ -59,17 +59,18 @@ static Vector3f add_lights(Vector3f colour, const SurfaceMaterial &m, const HitR
         float diffuse = (float)vec_dot(hit.normal, l);
         if (!(diffuse > 0.0f))
             diffuse = 0.0f;
-        float specular = 0.0f;
+        double base = 0.0;
         if (m.spec_power > 0.0f) {
-            double base = vec_dot(hit.reflect_dir, l);  // goes to pow unrounded
+            base = vec_dot(hit.reflect_dir, l);  // goes to pow unrounded
             if (!(base > 0.0))
                 base = 0.0;
-            specular = (float)pow(base, (double)m.spec_power);
         }
-        if (diffuse == 0.0f && specular == 0.0f && finite_color)
+        // Without a base the highlight is pow(0, power) = 0.
+        if (diffuse == 0.0f && base == 0.0 && finite_color)
             continue;
         if (light_blocked({hit.point, to_light}, i))
             continue;
+        float specular = m.spec_power > 0.0f ? (float)pow(base, (double)m.spec_power) : 0.0f;
         colour = add_light(colour, m.color, diffuse, specular);
     }
     return colour;
