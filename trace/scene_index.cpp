@@ -2,6 +2,7 @@
 
 #include <math.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include "app/checked_alloc.h"
 #include "trace/intersect.h"
@@ -39,9 +40,14 @@ const double DISTANCE_ERROR = 0x1p-9;
 const double MAGNITUDE_ERROR = 0x1p-22;
 const double TINY_MARGIN = 1e-30;
 
+// Infinities and NaN are told by their bits, not by comparisons: an x87
+// emulator may answer a comparison with NaN either way.
 bool finite_and_small(double v)
 {
-    return fabs(v) < LARGEST_INDEXED;  // false for NaN and infinities too
+    const uint64_t EXPONENT_BITS = 0x7FF0000000000000ull;
+    uint64_t bits;
+    memcpy(&bits, &v, sizeof bits);
+    return (bits & EXPONENT_BITS) != EXPONENT_BITS && fabs(v) < LARGEST_INDEXED;
 }
 
 bool indexable(const SceneObject &o)
