@@ -1,5 +1,6 @@
 // From the DOS command tail to main's argument vector.
 #include <stdint.h>
+#include <stdio.h>
 
 #include "platform/dos/dos.h"
 
@@ -16,8 +17,21 @@ char program_name[] = "LUMO16";
 
 }  // namespace
 
+// DOS has no 2>: LUMO16_STDERR=FILE sends standard error to FILE, for
+// harnesses that read the program's messages.
+static void redirect_stderr()
+{
+    char name[80];
+    if (!dos_getenv("LUMO16_STDERR", name, sizeof name))
+        return;
+    FILE *file = fopen(name, "wb");
+    if (file)
+        stderr = file;
+}
+
 extern "C" int dos_start()
 {
+    redirect_stderr();
     const volatile uint8_t *psp_tail = segment_offset(COMMAND_TAIL);
     int length = (uint8_t)psp_tail[0];
     if (length > 126)

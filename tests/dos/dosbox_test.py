@@ -76,7 +76,8 @@ def wait_for(predicate, what, timeout=TIMEOUT):
 
 def batch(arguments):
     """Runs LUMO16 and writes its exit status to RC.TXT (DOS has no $?)."""
-    lines = ["@echo off", "set LUMO16_MARKER=MARK.TXT", "LUMO16 " + arguments + " > STDOUT.TXT"]
+    lines = ["@echo off", "set LUMO16_MARKER=MARK.TXT", "set LUMO16_STDERR=STDERR.TXT",
+             "LUMO16 " + arguments + " > STDOUT.TXT"]
     for status in range(255, 0, -1):
         lines.append(f"if errorlevel {status} goto r{status}")
     lines += ["echo 0 > RC.TXT", "goto done"]
@@ -154,6 +155,7 @@ class DosRun:
         return {
             "status": int(rc.strip()) if rc else None,
             "stdout": self.file("STDOUT.TXT"),
+            "stderr": self.file("STDERR.TXT"),
             "log": self.file("LOGFILE.LOG"),
             "captures": [os.path.join(self.captures, n) for n in self.captured()],
         }
@@ -207,19 +209,29 @@ class DosBoxTest(unittest.TestCase):
             # 480 rows of 1280 bytes are more than conventional memory holds.
             "too large for memory": ("-s 640x480 -i TWOBALLS.SCN", "two-balls"),
             "missing input": ("-i MISSING.SCN", None),
+            "unrecognized": ("-o OUT.TXT", None),
         }
         with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
             results = dict(zip(cases, pool.map(lambda c: plain_run(*c), cases.values())))
+        for name, r in results.items():
+            print(f"  {name}: {r['seconds']:.1f} s in DOSBox", file=sys.stderr)
         self.assertEqual(results["help"]["status"], 0)
         self.assertEqual(results["help"]["stdout"], USAGE)
         self.assertEqual(results["help"]["log"], "starting lumo16\n")
+        self.assertEqual(results["help"]["stderr"], "")
         self.assertEqual(results["refused size"]["status"], 1)
         self.assertEqual(results["refused size"]["log"],
                          "starting lumo16\nloading scene file\ninitializing graphics: 320x480 8bpp\n")
+        self.assertEqual(results["refused size"]["stderr"], "currently only 200 and 240 heights supported\n")
         self.assertEqual(results["too large for memory"]["status"], 1)
         self.assertEqual(results["too large for memory"]["log"], "starting lumo16\n")
+        self.assertEqual(results["too large for memory"]["stderr"], "malloc failed: Cannot allocate memory\n")
         self.assertEqual(results["missing input"]["status"], 1)
         self.assertEqual(results["missing input"]["log"], "starting lumo16\n")
+        self.assertEqual(results["missing input"]["stderr"],
+                         "failed to open input file MISSING.SCN: No such file or directory\n")
+        self.assertEqual(results["unrecognized"]["status"], 1)
+        self.assertEqual(results["unrecognized"]["stderr"], "unrecognized argument: -o\n" + USAGE)
 
 
 if __name__ == "__main__":
