@@ -27,7 +27,9 @@ from xvfb import start_xvfb  # noqa: E402
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 REFERENCES = os.path.join(ROOT, "tests", "e2e", "reference")
 COM = None
-TIMEOUT = 120
+TIMEOUT = 600  # a DOSBox run takes a minute on a loaded machine
+# Each DOSBox keeps one core busy: no more of them at once than there are.
+WORKERS = max(1, min(4, os.cpu_count() or 1))
 SCENES = {"two-balls": "TWOBALLS.SCN", "mirrors": "MIRRORS.SCN", "shadows": "SHADOWS.SCN"}
 SIZES = ("320x200", "320x240")
 FULL_LOG = ("starting lumo16\nloading scene file\ninitializing graphics: {} 8bpp\nsetting up fixed palette\n"
@@ -190,7 +192,7 @@ def plain_run(arguments, scene=None):
 class DosBoxTest(unittest.TestCase):
     def test_pictures_match_the_host_build(self):
         cases = [(scene, size) for scene in SCENES for size in SIZES]
-        with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
+        with concurrent.futures.ThreadPoolExecutor(max_workers=WORKERS) as pool:
             results = dict(zip(cases, pool.map(lambda c: render_run(*c), cases)))
         for (scene, size), r in results.items():
             with self.subTest(scene=scene, size=size):
@@ -211,7 +213,7 @@ class DosBoxTest(unittest.TestCase):
             "missing input": ("-i MISSING.SCN", None),
             "unrecognized": ("-o OUT.TXT", None),
         }
-        with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
+        with concurrent.futures.ThreadPoolExecutor(max_workers=WORKERS) as pool:
             results = dict(zip(cases, pool.map(lambda c: plain_run(*c), cases.values())))
         for name, r in results.items():
             print(f"  {name}: {r['seconds']:.1f} s in DOSBox", file=sys.stderr)
