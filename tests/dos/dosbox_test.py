@@ -29,7 +29,7 @@ REFERENCES = os.path.join(ROOT, "tests", "e2e", "reference")
 COM = None
 TIMEOUT = 600  # a DOSBox run takes a minute on a loaded machine
 # Each DOSBox keeps one core busy: no more of them at once than there are.
-WORKERS = max(1, min(4, os.cpu_count() or 1))
+WORKERS = max(1, min(4, len(os.sched_getaffinity(0))))
 SCENES = {"two-balls": "TWOBALLS.SCN", "mirrors": "MIRRORS.SCN", "shadows": "SHADOWS.SCN"}
 SIZES = ("320x200", "320x240")
 FULL_LOG = ("starting lumo16\nloading scene file\ninitializing graphics: {} 8bpp\nsetting up fixed palette\n"
