@@ -269,9 +269,14 @@ int32_t build_node(int32_t first, int32_t count, int depth)
 struct SegmentInfo {
     double origin[3];
     double dir[3];
-    double inverse[3];
+    double inverse[3];  // a zero component gets a huge one of its own
+    double sign[3];     // of the inverse: which side of a box comes first
     double origin_margin;  // the part of every margin that |O| makes
 };
+
+// For a direction component of 0: a box side on the origin's side gives a
+// huge t, one across it a huge negative t, so the test needs no branch.
+const double PARALLEL_INVERSE = 1e300;
 
 SegmentInfo segment_info(RaySegment s)
 {
@@ -281,7 +286,8 @@ SegmentInfo segment_info(RaySegment s)
     for (int k = 0; k < 3; ++k) {
         info.origin[k] = o[k];
         info.dir[k] = d[k];
-        info.inverse[k] = d[k] != 0 ? 1.0 / d[k] : 0;
+        info.inverse[k] = d[k] != 0 ? 1.0 / d[k] : PARALLEL_INVERSE;
+        info.sign[k] = info.inverse[k] < 0 ? -1.0 : 1.0;
     }
     // The L1 norm is no less than |O|.
     info.origin_margin = MAGNITUDE_ERROR * (fabs(o[0]) + fabs(o[1]) + fabs(o[2])) + TINY_MARGIN;
@@ -312,16 +318,9 @@ inline bool may_reach(const IndexNode &node, const SegmentInfo &s, double *enter
     double t_in = 0.0;
     double t_out = 1.0;
     for (int k = 0; k < 3; ++k) {
-        double reach = node.half[k] + margin;
-        if (s.dir[k] == 0) {
-            if (fabs(to_centre[k]) > reach)
-                return false;
-            continue;
-        }
-        double t0 = (to_centre[k] - reach) * s.inverse[k];
-        double t1 = (to_centre[k] + reach) * s.inverse[k];
-        t_in = larger(t_in, smaller(t0, t1));
-        t_out = smaller(t_out, larger(t0, t1));
+        double reach = (node.half[k] + margin) * s.sign[k];
+        t_in = larger(t_in, (to_centre[k] - reach) * s.inverse[k]);
+        t_out = smaller(t_out, (to_centre[k] + reach) * s.inverse[k]);
     }
     *enter = t_in;
     return t_in <= t_out;

@@ -77,8 +77,15 @@ protected:
         const SphereGeometry &sphere = some_sphere(random);
         Vector3f n = random_unit(random);
         double r = sphere.radius;
-        switch (random() % 6) {
+        switch (random() % 7) {
         case 0:  // anywhere
+            break;
+        case 6:  // along an axis or in an axis plane: zero components
+            if (random() % 2)
+                s.dir.x = 0;
+            if (random() % 2)
+                s.dir.y = 0;
+            s.dir.z = random() % 3 ? s.dir.z : 0;
             break;
         case 1:  // from the surface, any way, tangents included
             s.origin = {(float)(sphere.center.x + n.x * r), (float)(sphere.center.y + n.y * r),
