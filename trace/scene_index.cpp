@@ -95,27 +95,43 @@ void select_kth(IndexedObject *items, int32_t count, int32_t k, int axis)
     }
 }
 
+struct Box {
+    double lo[3];
+    double hi[3];
+};
+
+const Box EMPTY_BOX = {{HUGE_VAL, HUGE_VAL, HUGE_VAL}, {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL}};
+
+void grow(Box *box, const IndexedObject &item)
+{
+    const SphereGeometry &s = item.object->sphere;
+    double r = fabs((double)s.radius);
+    double c[3] = {s.center.x, s.center.y, s.center.z};
+    for (int k = 0; k < 3; ++k) {
+        box->lo[k] = fmin(box->lo[k], c[k] - r);
+        box->hi[k] = fmax(box->hi[k], c[k] + r);
+    }
+}
+
 // Rounding the centre and half widths to float must never shrink the box:
 // the half widths grow by what the centre moved and by a float's rounding.
 const double BOX_SLACK = 0x1p-22;
 
 void bound(IndexNode *node, const IndexedObject *items, int32_t count)
 {
-    double lo[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL};
-    double hi[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+    Box box = EMPTY_BOX;
     double max_radius = 0;
     double max_reach = 0;
     for (int32_t i = 0; i < count; ++i) {
+        grow(&box, items[i]);
         const SphereGeometry &s = items[i].object->sphere;
         double r = fabs((double)s.radius);
         double c[3] = {s.center.x, s.center.y, s.center.z};
-        for (int k = 0; k < 3; ++k) {
-            lo[k] = fmin(lo[k], c[k] - r);
-            hi[k] = fmax(hi[k], c[k] + r);
-        }
         max_radius = fmax(max_radius, r);
         max_reach = fmax(max_reach, sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2] + r * r));
     }
+    const double *lo = box.lo;
+    const double *hi = box.hi;
     double half_sum = 0;
     for (int k = 0; k < 3; ++k) {
         double centre = (lo[k] + hi[k]) / 2;
@@ -142,24 +158,6 @@ int widest_centre_axis(const IndexedObject *items, int32_t count)
         if (hi[k] - lo[k] > hi[axis] - lo[axis])
             axis = k;
     return axis;
-}
-
-struct Box {
-    double lo[3];
-    double hi[3];
-};
-
-const Box EMPTY_BOX = {{HUGE_VAL, HUGE_VAL, HUGE_VAL}, {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL}};
-
-void grow(Box *box, const IndexedObject &item)
-{
-    const SphereGeometry &s = item.object->sphere;
-    double r = fabs((double)s.radius);
-    double c[3] = {s.center.x, s.center.y, s.center.z};
-    for (int k = 0; k < 3; ++k) {
-        box->lo[k] = fmin(box->lo[k], c[k] - r);
-        box->hi[k] = fmax(box->hi[k], c[k] + r);
-    }
 }
 
 void merge(Box *box, const Box &other)

@@ -19,7 +19,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-from xvfb import start_xvfb  # noqa: E402
+from harness_support import start_xvfb, wait_for as wait_until  # noqa: E402
 
 LUMO16 = None
 X11_CLOSE = None
@@ -29,12 +29,7 @@ TIMEOUT = 60
 
 
 def wait_for(predicate, what, timeout=TIMEOUT):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        if predicate():
-            return
-        time.sleep(0.02)
-    raise AssertionError("timed out waiting for " + what)
+    wait_until(predicate, what, timeout)
 
 
 def heavy_scene(path, spheres=3000):
