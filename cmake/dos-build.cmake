@@ -17,13 +17,17 @@ set(DOS_FLAGS
   # above 64 KiB: block copies and fills are plain loops, and loops are
   # never turned back into calls of memcpy or memset.
   -mstringop-strategy=loop -fno-tree-loop-distribute-patterns
-  -nostdinc -Wall -Wextra -DLUMO16_TARGET_DOS=1)
+  -nostdinc -Wall -Wextra -DLUMO16_TARGET_DOS=1
+  # Vector types (the index's four-lane box test) pass by value only
+  # between inline functions, so the note on their ABI without SSE says
+  # nothing here.
+  -Wno-psabi)
 
 set(DOS_SOURCES
   app/checked_alloc.cpp app/command_line.cpp app/key_loop.cpp app/log.cpp app/program.cpp app/main.cpp
   scene/scene_model.cpp scene/scene_reader.cpp
-  trace/camera.cpp trace/frame.cpp trace/hit_search.cpp trace/intersect.cpp trace/render.cpp
-  trace/scene_index.cpp trace/shade.cpp trace/vector.cpp
+  trace/camera.cpp trace/frame.cpp trace/hit_search.cpp trace/index_box.cpp trace/index_build.cpp trace/intersect.cpp trace/render.cpp
+  trace/scene_index.cpp trace/shade.cpp
   display/dither.cpp display/palette.cpp display/vga_driver.cpp
   platform/dos/crt0.S platform/dos/dos.cpp platform/dos/dos_start.cpp platform/dos/platform_dos.cpp
   platform/dos/libc/math.cpp platform/dos/libc/stdio.cpp platform/dos/libc/stdlib.cpp

@@ -7,24 +7,42 @@
 #include <stdint.h>
 
 #include "scene/scene_model.h"
+#include "trace/lanes.h"
 #include "trace/vector.h"
 
 struct IndexedObject {
+    SphereGeometry sphere;  // a copy, next to its neighbours in the tree
+    double centre_squares;  // see index_sphere.h
     const SceneObject *object;
     int32_t order;  // position in the object list: ties go to the lower
 };
 
+// Up to four children, whose boxes are tested at once. A child is a node
+// (child >= 0) or a run of spheres (child < 0, see leaf_child).
 struct IndexNode {
-    float centre[3];  // the box of the spheres' balls below this node
-    float half[3];    // (rounded outward: small nodes keep the cache warm)
-    float fixed_margin;  // the part of the error margin that is the node's own
-    int32_t first;     // leaf: first sphere; inner node: the second child
-    int16_t count;     // leaf: number of spheres; inner node: 0
-    int16_t axis;      // inner node: the axis it was split along
+    Lanes centre[3];  // per axis, the box of each child's balls
+    Lanes half[3];    // (rounded outward: small nodes keep the cache warm)
+    Lanes fixed_margin;  // the part of the error margin that is the child's own
+    int32_t child[LANES];
+    int32_t lane_bits;  // which lanes hold a child
 };
 
+// A run of `count` (1 to 7) spheres from spheres[first], as a child.
+inline int32_t leaf_child(int32_t first, int32_t count)
+{
+    return ~(first * 8 + count);
+}
+inline int32_t leaf_first(int32_t child)
+{
+    return ~child >> 3;
+}
+inline int32_t leaf_count(int32_t child)
+{
+    return ~child & 7;
+}
+
 struct SceneIndex {
-    IndexNode *nodes;
+    IndexNode *nodes;  // the root first
     int32_t node_count;
     IndexedObject *spheres;  // in leaf order
     int32_t sphere_count;

@@ -5,6 +5,7 @@
 // below are what make the pictures bit-identical across compilers.
 #pragma once
 
+#include <math.h>
 #include <stdint.h>
 
 struct Vector3f {
@@ -42,11 +43,28 @@ inline Vector3f vec_sub(Vector3f a, Vector3f b)
 }
 
 // Length as the float-rounded square root of v . v.
-float vec_length(Vector3f v);
+inline float vec_length(Vector3f v)
+{
+    return (float)sqrt(vec_dot(v, v));
+}
 
 // v / length per axis, each quotient rounded to float. The caller decides
 // what a zero length means.
-Vector3f vec_div(Vector3f v, float length);
+inline Vector3f vec_div(Vector3f v, float length)
+{
+    return {(float)((double)v.x / length), (float)((double)v.y / length), (float)((double)v.z / length)};
+}
 
-Vector3f vec_cross(Vector3f a, Vector3f b);
-Vector3f vec_reflect(Vector3f v, Vector3f n);
+inline Vector3f vec_cross(Vector3f a, Vector3f b)
+{
+    return {(float)((double)a.y * b.z - (double)a.z * b.y), (float)((double)a.z * b.x - (double)a.x * b.z),
+            (float)((double)a.x * b.y - (double)a.y * b.x)};
+}
+
+inline Vector3f vec_reflect(Vector3f v, Vector3f n)
+{
+    float d = (float)vec_dot(v, n);
+    double twice_d = 2.0 * d;
+    return {(float)((double)v.x - twice_d * n.x), (float)((double)v.y - twice_d * n.y),
+            (float)((double)v.z - twice_d * n.z)};
+}

@@ -1,0 +1,97 @@
+#include "trace/index_box.h"
+
+#include <math.h>
+#include <stdint.h>
+#include <string.h>
+
+namespace {
+
+// How far the float sphere test can stray from the exact geometry: a hit
+// it finds lies within sqrt(r^2 + E) of the centre, where
+//   E <= 2^-19 (|O - C| + r)^2 + 2^-48 (|C|^2 + |O|^2 + r^2)
+// (the rounding of b, c and the discriminant, of the roots, and of the
+// doubles that sum c). A box is widened by
+//   M = 2^-9 (far + r_max) + 2^-22 (reach + |O|),
+// with `far` the L1 distance from O to the box's farthest corner (no less
+// than the true distance) and reach the largest sqrt(|C|^2 + r^2): well
+// above sqrt(E) for every sphere in it.
+const double DISTANCE_ERROR = 0x1p-9;
+const double MAGNITUDE_ERROR = 0x1p-22;
+const double TINY_MARGIN = 1e-30;
+
+// The test itself runs in float, and must still accept every segment that
+// meets the box widened by M exactly. Each float operation is off by at
+// most 2^-24 of its result, so a computed slab end errs by no more than
+// 2^-21 (|O - centre| + half + M) along its axis; the float test adds to M
+//   2^-8 M + 2^-18 half_sum + 1e-20,
+// which is more than that (M >= 2^-9 |O - centre|, per axis). The last
+// term also covers subnormal results, and components of the direction
+// below 2^-70, taken as 0: over the whole segment such a component moves
+// less than 1e-21. No product reaches the float range (coordinates stay
+// below 1e15, inverses below 2^70), so no infinity or NaN arises.
+const double LANE_SCALE = 1 + 0x1p-8;  // 2^-9 times this is LANE_DISTANCE_ERROR
+const double LANE_HALF_ERROR = 0x1p-18;
+const double LANE_TINY_MARGIN = 1e-20;
+const double PARALLEL_BELOW = 0x1p-70;
+// For a direction component of 0 the inverse is 2^70: a box side on the
+// origin's side gives a large t, one across it a large negative t, so the
+// test needs no branch.
+const float PARALLEL_DIVISOR = 0x1p-70f;
+const uint32_t SIGN_BIT = 0x80000000u;
+
+// Rounding the centre and half widths to float must never shrink the box:
+// the half widths grow by what the centre moved and by a float's rounding.
+const double BOX_SLACK = 0x1p-22;
+
+}  // namespace
+
+void add_ball(BallBounds *bounds, const SphereGeometry &sphere)
+{
+    double r = fabs((double)sphere.radius);
+    double c[3] = {sphere.center.x, sphere.center.y, sphere.center.z};
+    bounds->max_radius = fmax(bounds->max_radius, r);
+    bounds->max_reach = fmax(bounds->max_reach, sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2] + r * r));
+}
+
+ChildBox bound_child(const double lo[3], const double hi[3], const BallBounds &balls)
+{
+    ChildBox box;
+    double half_sum = 0;
+    for (int k = 0; k < 3; ++k) {
+        double centre = (lo[k] + hi[k]) / 2;
+        box.centre[k] = (float)centre;
+        double moved = fabs(centre - box.centre[k]);
+        box.half[k] = (float)((hi[k] - lo[k]) / 2 + moved + BOX_SLACK * (fabs(lo[k]) + fabs(hi[k])));
+        half_sum += box.half[k];
+    }
+    // The L1 distance to the farthest corner is |O - centre|_1 + half_sum.
+    double fixed = DISTANCE_ERROR * (half_sum + balls.max_radius) + MAGNITUDE_ERROR * balls.max_reach;
+    box.fixed_margin = (float)((fixed * LANE_SCALE + LANE_HALF_ERROR * half_sum) * (1 + BOX_SLACK));
+    return box;
+}
+
+SegmentLanes segment_lanes(RaySegment segment)
+{
+    SegmentLanes lanes;
+    const float o[3] = {segment.origin.x, segment.origin.y, segment.origin.z};
+    const float d[3] = {segment.dir.x, segment.dir.y, segment.dir.z};
+    // Without branches: the signs of a segment's components are anyone's guess.
+    for (int k = 0; k < 3; ++k) {
+        bool parallel = fabs((double)d[k]) < PARALLEL_BELOW;
+        float inverse = 1.0f / (parallel ? PARALLEL_DIVISOR : d[k]);
+        uint32_t bits;
+        memcpy(&bits, &inverse, sizeof bits);
+        int32_t sign = (int32_t)(bits & SIGN_BIT);
+        float magnitude;
+        bits &= ~SIGN_BIT;
+        memcpy(&magnitude, &bits, sizeof magnitude);
+        lanes.origin[k] = lanes_of(o[k]);
+        lanes.inverse[k] = lanes_of(inverse);
+        lanes.magnitude[k] = lanes_of(magnitude);
+        lanes.sign[k] = LaneMask{sign, sign, sign, sign};
+    }
+    // The L1 norm is no less than |O|.
+    double origin_margin = MAGNITUDE_ERROR * (fabs(o[0]) + fabs(o[1]) + fabs(o[2])) + TINY_MARGIN;
+    lanes.origin_margin = lanes_of((float)((origin_margin * LANE_SCALE + LANE_TINY_MARGIN) * (1 + BOX_SLACK)));
+    return lanes;
+}

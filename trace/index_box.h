@@ -1,0 +1,99 @@
+// The index's box test: whether a segment can reach a box of spheres, with
+// the box widened by a bound on the float sphere test's error, so that no
+// hit the sphere test would report is ever skipped.
+#pragma once
+
+#include <math.h>
+#include <stdint.h>
+#include <string.h>
+
+#include "scene/scene_model.h"
+#include "trace/lanes.h"
+#include "trace/vector.h"
+
+// Below this depth tree splits follow the surface area heuristic, deeper
+// ones halve, so that no tree is deeper than this plus log2 of the sphere
+// count (31 at the most).
+const int SAH_DEPTH = 64;
+
+// Beyond this the float arithmetic of the sphere test is not bounded here
+// (squares near the float range): such spheres stay outside the index,
+// such segments take the list walk.
+constexpr double LARGEST_INDEXED = 1e15;
+
+// Whether a number is finite and small enough for the error bound.
+// Infinities and NaN are told by their bits, not by comparisons: an x87
+// emulator may answer a comparison with NaN either way.
+inline bool finite_and_small(double v)
+{
+    const uint64_t EXPONENT_BITS = 0x7FF0000000000000ull;
+    uint64_t bits;
+    memcpy(&bits, &v, sizeof bits);
+    return (bits & EXPONENT_BITS) != EXPONENT_BITS && fabs(v) < LARGEST_INDEXED;
+}
+
+// What a lane holds about one child: its box (a centre and half widths,
+// rounded outward) and the part of the margin that depends on it alone.
+struct ChildBox {
+    float centre[3];
+    float half[3];
+    float fixed_margin;
+};
+
+// What the margin needs of the balls in a box.
+struct BallBounds {
+    double max_radius;
+    double max_reach;  // the largest sqrt(|C|^2 + r^2)
+};
+
+void add_ball(BallBounds *bounds, const SphereGeometry &sphere);
+ChildBox bound_child(const double lo[3], const double hi[3], const BallBounds &balls);
+
+// The segment as the box test needs it, each number in every lane.
+struct SegmentLanes {
+    Lanes origin[3];
+    Lanes inverse[3];    // a component of (nearly) 0 gets a large one of its own
+    Lanes magnitude[3];  // of the inverse
+    LaneMask sign[3];    // of the inverse: which side of a box comes first
+    Lanes origin_margin;  // the part of every margin that |O| makes
+};
+
+SegmentLanes segment_lanes(RaySegment segment);
+
+// The float box test's own part of the margin: see index_box.cpp.
+const float LANE_DISTANCE_ERROR = 0x1.01p-9f;
+
+// One axis of the slab test: where the segment comes into the widened box
+// along it, and where it leaves. The margin's part is added apart, so that
+// it is worked out alongside the slab itself: the test is a chain of
+// dependent steps, and its length is what a node costs.
+struct Slab {
+    Lanes in;
+    Lanes out;
+};
+
+inline Slab slab(Lanes to_centre, Lanes half, Lanes distance_part, Lanes fixed_part, const SegmentLanes &s, int k)
+{
+    Lanes near_side = (Lanes)((LaneMask)half ^ s.sign[k]);  // half on the origin's side
+    Lanes widen = distance_part * s.magnitude[k] + fixed_part * s.magnitude[k];
+    return {(to_centre - near_side) * s.inverse[k] - widen, (to_centre + near_side) * s.inverse[k] + widen};
+}
+
+// Which of a node's four boxes the segment (t from 0 to 1) can reach, as
+// bits; `enter` gets, per lane, a t no later than where it comes in.
+inline int32_t reaching_lanes(const Lanes centre[3], const Lanes half[3], Lanes fixed_margin,
+                              const SegmentLanes &s, Lanes *enter)
+{
+    Lanes x = centre[0] - s.origin[0];
+    Lanes y = centre[1] - s.origin[1];
+    Lanes z = centre[2] - s.origin[2];
+    Lanes distance_part = LANE_DISTANCE_ERROR * (lanes_abs(x) + lanes_abs(y) + lanes_abs(z));
+    Lanes fixed_part = fixed_margin + s.origin_margin;
+    Slab sx = slab(x, half[0], distance_part, fixed_part, s, 0);
+    Slab sy = slab(y, half[1], distance_part, fixed_part, s, 1);
+    Slab sz = slab(z, half[2], distance_part, fixed_part, s, 2);
+    Lanes first = lanes_max(lanes_max(sx.in, sy.in), lanes_max(sz.in, lanes_of(0.0f)));
+    Lanes last = lanes_min(lanes_min(sx.out, sy.out), lanes_min(sz.out, lanes_of(1.0f)));
+    *enter = first;
+    return lane_bits_of(first <= last);
+}

@@ -1,0 +1,324 @@
+// Building the index: a binary tree by the surface area heuristic, then
+// folded into nodes of four children.
+#include <math.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "app/checked_alloc.h"
+#include "trace/index_box.h"
+#include "trace/index_sphere.h"
+#include "trace/scene_index.h"
+
+SceneIndex scene_index;
+
+namespace {
+
+const int32_t LEAF_SIZE = 4;
+// With fewer spheres the list walk is as quick as any index.
+const int32_t FEWEST_INDEXED = 16;
+const int SAH_BINS = 16;
+
+bool indexable(const SceneObject &o)
+{
+    if (o.type != OBJECT_SPHERE)
+        return false;
+    const SphereGeometry &s = o.sphere;
+    return finite_and_small(s.center.x) && finite_and_small(s.center.y) && finite_and_small(s.center.z) &&
+           finite_and_small(s.radius);
+}
+
+double centre(const IndexedObject &item, int axis)
+{
+    const Vector3f &c = item.sphere.center;
+    return axis == 0 ? c.x : axis == 1 ? c.y : c.z;
+}
+
+// Puts the item with the k-th smallest centre on `axis` at position k, the
+// smaller ones before it (Hoare's selection).
+void select_kth(IndexedObject *items, int32_t count, int32_t k, int axis)
+{
+    int32_t left = 0;
+    int32_t right = count - 1;
+    while (left < right) {
+        double pivot = centre(items[(left + right) / 2], axis);
+        int32_t i = left;
+        int32_t j = right;
+        while (i <= j) {
+            while (centre(items[i], axis) < pivot)
+                ++i;
+            while (centre(items[j], axis) > pivot)
+                --j;
+            if (i <= j) {
+                IndexedObject t = items[i];
+                items[i++] = items[j];
+                items[j--] = t;
+            }
+        }
+        if (k <= j)
+            right = j;
+        else if (k >= i)
+            left = i;
+        else
+            return;
+    }
+}
+
+struct Box {
+    double lo[3];
+    double hi[3];
+};
+
+const Box EMPTY_BOX = {{HUGE_VAL, HUGE_VAL, HUGE_VAL}, {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL}};
+
+void grow(Box *box, const IndexedObject &item)
+{
+    const SphereGeometry &s = item.sphere;
+    double r = fabs((double)s.radius);
+    double c[3] = {s.center.x, s.center.y, s.center.z};
+    for (int k = 0; k < 3; ++k) {
+        box->lo[k] = fmin(box->lo[k], c[k] - r);
+        box->hi[k] = fmax(box->hi[k], c[k] + r);
+    }
+}
+
+void merge(Box *box, const Box &other)
+{
+    for (int k = 0; k < 3; ++k) {
+        box->lo[k] = fmin(box->lo[k], other.lo[k]);
+        box->hi[k] = fmax(box->hi[k], other.hi[k]);
+    }
+}
+
+double half_area(const Box &b)
+{
+    double x = b.hi[0] - b.lo[0], y = b.hi[1] - b.lo[1], z = b.hi[2] - b.lo[2];
+    return x * y + y * z + z * x;
+}
+
+// A node of the binary tree, before folding: the spheres of a subtree lie
+// together, and the first child follows its parent.
+struct BinaryNode {
+    int32_t first;   // the subtree's spheres
+    int32_t count;   // a leaf when no more than LEAF_SIZE
+    int32_t second;  // inner node: the second child
+    float area;      // half the surface of the spheres' box
+};
+
+struct BinaryTree {
+    BinaryNode *nodes;
+    int32_t count;
+};
+
+Box box_of(const IndexedObject *items, int32_t count)
+{
+    Box box = EMPTY_BOX;
+    for (int32_t i = 0; i < count; ++i)
+        grow(&box, items[i]);
+    return box;
+}
+
+ChildBox child_box(const IndexedObject *items, int32_t count)
+{
+    BallBounds balls = {};
+    for (int32_t i = 0; i < count; ++i)
+        add_ball(&balls, items[i].sphere);
+    Box box = box_of(items, count);
+    return bound_child(box.lo, box.hi, balls);
+}
+
+int widest_centre_axis(const IndexedObject *items, int32_t count)
+{
+    double lo[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL};
+    double hi[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+    for (int32_t i = 0; i < count; ++i)
+        for (int k = 0; k < 3; ++k) {
+            lo[k] = fmin(lo[k], centre(items[i], k));
+            hi[k] = fmax(hi[k], centre(items[i], k));
+        }
+    int axis = 0;
+    for (int k = 1; k < 3; ++k)
+        if (hi[k] - lo[k] > hi[axis] - lo[axis])
+            axis = k;
+    return axis;
+}
+
+// The surface area heuristic over binned centres along `axis`: the number
+// of items that go first, or 0 when no split beats keeping them together.
+int32_t sah_split(IndexedObject *items, int32_t count, int axis)
+{
+    double lo = HUGE_VAL, hi = -HUGE_VAL;
+    for (int32_t i = 0; i < count; ++i) {
+        lo = fmin(lo, centre(items[i], axis));
+        hi = fmax(hi, centre(items[i], axis));
+    }
+    if (!(hi > lo))
+        return 0;
+    double scale = SAH_BINS / (hi - lo);
+    auto bin_of = [&](const IndexedObject &item) {
+        int bin = (int)((centre(item, axis) - lo) * scale);
+        return bin < 0 ? 0 : bin >= SAH_BINS ? SAH_BINS - 1 : bin;
+    };
+    Box boxes[SAH_BINS];
+    int32_t counts[SAH_BINS] = {};
+    for (Box &b : boxes)
+        b = EMPTY_BOX;
+    for (int32_t i = 0; i < count; ++i) {
+        int bin = bin_of(items[i]);
+        grow(&boxes[bin], items[i]);
+        ++counts[bin];
+    }
+    // Costs of splitting after bin b, from both ends.
+    double left_cost[SAH_BINS];
+    Box running = EMPTY_BOX;
+    int32_t n = 0;
+    for (int b = 0; b < SAH_BINS; ++b) {
+        merge(&running, boxes[b]);
+        n += counts[b];
+        left_cost[b] = n ? half_area(running) * n : 0;
+    }
+    running = EMPTY_BOX;
+    n = 0;
+    double best = HUGE_VAL;
+    int best_bin = -1;
+    for (int b = SAH_BINS - 1; b > 0; --b) {
+        merge(&running, boxes[b]);
+        n += counts[b];
+        double cost = left_cost[b - 1] + (n ? half_area(running) * n : 0);
+        if (n > 0 && n < count && cost < best) {
+            best = cost;
+            best_bin = b - 1;
+        }
+    }
+    if (best_bin < 0)
+        return 0;
+    // Partition: the items of bins up to best_bin first.
+    int32_t first = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        if (bin_of(items[i]) <= best_bin) {
+            IndexedObject t = items[i];
+            items[i] = items[first];
+            items[first++] = t;
+        }
+    }
+    return first;
+}
+
+// Builds the subtree of spheres[first, first + count) and returns its node.
+int32_t build_binary(BinaryTree *tree, int32_t first, int32_t count, int depth)
+{
+    int32_t index = tree->count++;
+    IndexedObject *items = scene_index.spheres + first;
+    tree->nodes[index] = {first, count, 0, (float)half_area(box_of(items, count))};
+    if (count <= LEAF_SIZE)
+        return index;
+    int axis = widest_centre_axis(items, count);
+    int32_t split = depth < SAH_DEPTH ? sah_split(items, count, axis) : 0;
+    if (split == 0) {
+        split = count / 2;
+        select_kth(items, count, split, axis);
+    }
+    build_binary(tree, first, split, depth + 1);  // the first child follows its parent
+    tree->nodes[index].second = build_binary(tree, first + split, count - split, depth + 1);
+    return index;
+}
+
+// The binary nodes that become the lanes of one wide node: the node's two
+// children, then again and again the inner one of largest area opened up.
+int gather_lanes(const BinaryTree &tree, int32_t node, int32_t lanes[LANES])
+{
+    int n = 0;
+    lanes[n++] = node + 1;
+    lanes[n++] = tree.nodes[node].second;
+    while (n < LANES) {
+        int widest = -1;
+        for (int i = 0; i < n; ++i) {
+            const BinaryNode &b = tree.nodes[lanes[i]];
+            if (b.count > LEAF_SIZE && (widest < 0 || b.area > tree.nodes[lanes[widest]].area))
+                widest = i;
+        }
+        if (widest < 0)
+            break;
+        int32_t opened = lanes[widest];
+        lanes[widest] = opened + 1;
+        lanes[n++] = tree.nodes[opened].second;
+    }
+    return n;
+}
+
+void set_lane(IndexNode *node, int lane, const ChildBox &box, int32_t child)
+{
+    for (int k = 0; k < 3; ++k) {
+        node->centre[k][lane] = box.centre[k];
+        node->half[k][lane] = box.half[k];
+    }
+    node->fixed_margin[lane] = box.fixed_margin;
+    node->child[lane] = child;
+    node->lane_bits |= 1 << lane;
+}
+
+// The number of wide nodes that fold() makes of the subtree under `node`.
+int32_t count_folded(const BinaryTree &tree, int32_t node)
+{
+    int32_t lanes[LANES];
+    int n = gather_lanes(tree, node, lanes);
+    int32_t count = 1;
+    for (int i = 0; i < n; ++i)
+        if (tree.nodes[lanes[i]].count > LEAF_SIZE)
+            count += count_folded(tree, lanes[i]);
+    return count;
+}
+
+// Folds the binary subtree under the inner node `node` into wide nodes;
+// returns the index of the first.
+int32_t fold(const BinaryTree &tree, int32_t node)
+{
+    int32_t index = scene_index.node_count++;
+    int32_t lanes[LANES];
+    int n = gather_lanes(tree, node, lanes);
+    for (int i = 0; i < n; ++i) {
+        const BinaryNode &b = tree.nodes[lanes[i]];
+        int32_t child = b.count > LEAF_SIZE ? fold(tree, lanes[i]) : leaf_child(b.first, b.count);
+        set_lane(&scene_index.nodes[index], i, child_box(scene_index.spheres + b.first, b.count), child);
+    }
+    return index;
+}
+
+}  // namespace
+
+void free_scene_index()
+{
+    free(scene_index.nodes);
+    free(scene_index.spheres);
+    free(scene_index.others);
+    scene_index = {};
+}
+
+void build_scene_index()
+{
+    scene_index = {};
+    for (const SceneObject *o = first_object(); o; o = o->next)
+        ++(indexable(*o) ? scene_index.sphere_count : scene_index.other_count);
+    if (scene_index.sphere_count < FEWEST_INDEXED) {
+        scene_index = {};
+        return;
+    }
+    scene_index.spheres = (IndexedObject *)checked_alloc((long)scene_index.sphere_count * (long)sizeof(IndexedObject));
+    if (scene_index.other_count > 0)
+        scene_index.others = (IndexedObject *)checked_alloc((long)scene_index.other_count * (long)sizeof(IndexedObject));
+    int32_t spheres = 0, others = 0, order = 0;
+    for (const SceneObject *o = first_object(); o; o = o->next, ++order) {
+        IndexedObject item = {o->sphere, centre_squares(o->sphere), o, order};
+        if (indexable(*o))
+            scene_index.spheres[spheres++] = item;
+        else
+            scene_index.others[others++] = item;
+    }
+    // A binary tree of n leaves has 2n - 1 nodes. (On DOS its memory stays
+    // taken: only the last block goes back.)
+    BinaryTree tree = {(BinaryNode *)checked_alloc(2L * scene_index.sphere_count * (long)sizeof(BinaryNode)), 0};
+    build_binary(&tree, 0, scene_index.sphere_count, 0);
+    int32_t wide = count_folded(tree, 0);
+    scene_index.nodes = (IndexNode *)checked_alloc((long)wide * (long)sizeof(IndexNode));
+    fold(tree, 0);
+    free(tree.nodes);
+}

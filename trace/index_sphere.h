@@ -1,0 +1,70 @@
+// The sphere test of the index: sphere_hit_t's arithmetic, operation for
+// operation and in the same order, with the parts that depend on the
+// segment alone or the sphere alone worked out once. Its answers are
+// sphere_hit_t's to the bit for the finite, bounded numbers the index
+// takes (a differential test holds it to that).
+#pragma once
+
+#include <math.h>
+
+#include "trace/vector.h"
+
+struct SegmentTerms {
+    double origin[3];
+    double origin_squares[3];
+    double twice_dir[3];
+    double twice_a;  // a = |D|^2 rounded to float, then doubled and
+    double four_a;   // made four times in double, as the test does
+    bool empty;      // a = 0: the segment reaches nothing
+};
+
+// cx*cx + cy*cy + cz*cz, summed in that order: the first terms of c.
+inline double centre_squares(const SphereGeometry &s)
+{
+    return (double)s.center.x * s.center.x + (double)s.center.y * s.center.y + (double)s.center.z * s.center.z;
+}
+
+inline SegmentTerms segment_terms(RaySegment s)
+{
+    SegmentTerms terms;
+    const float o[3] = {s.origin.x, s.origin.y, s.origin.z};
+    const float d[3] = {s.dir.x, s.dir.y, s.dir.z};
+    for (int k = 0; k < 3; ++k) {
+        terms.origin[k] = o[k];
+        terms.origin_squares[k] = (double)o[k] * o[k];
+        terms.twice_dir[k] = 2.0f * (double)d[k];
+    }
+    float a = (float)vec_dot(s.dir, s.dir);
+    terms.twice_a = 2.0f * (double)a;
+    terms.four_a = 4.0f * (double)a;
+    terms.empty = a == 0.0f;
+    return terms;
+}
+
+// With a > 0 the far root is never below the near one (every rounding on
+// the way keeps the order), so the near root decides alone when it lies at
+// or past HIT_T_MIN; sphere_hit_t's other conditions then follow.
+inline int indexed_sphere_hit_t(const SphereGeometry &sphere, double centre_squares, const SegmentTerms &s,
+                                float *t)
+{
+    if (s.empty || sphere.radius == 0.0f)
+        return 0;
+    const double c[3] = {sphere.center.x, sphere.center.y, sphere.center.z};
+    const double *o = s.origin;
+    float b = (float)(s.twice_dir[0] * (o[0] - c[0]) + s.twice_dir[1] * (o[1] - c[1]) +
+                      s.twice_dir[2] * (o[2] - c[2]));
+    float cc = (float)(centre_squares + s.origin_squares[0] + s.origin_squares[1] + s.origin_squares[2] +
+                       2.0f * (-c[0] * o[0] - c[1] * o[1] - c[2] * o[2]) - (double)sphere.radius * sphere.radius);
+    float discriminant = (float)((double)b * b - s.four_a * cc);
+    if (discriminant < 0.0f)
+        return 0;
+    float root = (float)sqrt((double)discriminant);
+    float near_root = (float)((-(double)b - root) / s.twice_a);
+    if (near_root >= HIT_T_MIN) {
+        *t = near_root;
+        return near_root <= 1.0;
+    }
+    float far_root = (float)((-(double)b + root) / s.twice_a);
+    *t = far_root;
+    return far_root >= HIT_T_MIN;
+}
