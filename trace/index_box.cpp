@@ -12,10 +12,13 @@ namespace {
 // (the rounding of b, c and the discriminant, of the roots, and of the
 // doubles that sum c). A box is widened by
 //   M = 2^-9 (far + r_max) + 2^-22 (reach + |O|),
-// with `far` the L1 distance from O to the box's farthest corner (no less
-// than the true distance) and reach the largest sqrt(|C|^2 + r^2): well
-// above sqrt(E) for every sphere in it.
+// with `far` no less than the distance from O to the box's farthest
+// corner: 1.75 (more than the square root of 3) times the largest
+// |O - centre| of the three axes, plus the sum of the half widths; and
+// reach the largest sqrt(|C|^2 + r^2): well above sqrt(E) for every sphere
+// in it.
 const double DISTANCE_ERROR = 0x1p-9;
+const double ROOT_3_ABOVE = 1.75;
 const double MAGNITUDE_ERROR = 0x1p-22;
 const double TINY_MARGIN = 1e-30;
 
@@ -29,7 +32,7 @@ const double TINY_MARGIN = 1e-30;
 // below 2^-70, taken as 0: over the whole segment such a component moves
 // less than 1e-21. No product reaches the float range (coordinates stay
 // below 1e15, inverses below 2^70), so no infinity or NaN arises.
-const double LANE_SCALE = 1 + 0x1p-8;  // 2^-9 times this is LANE_DISTANCE_ERROR
+const double LANE_SCALE = 1 + 0x1p-8;
 const double LANE_HALF_ERROR = 0x1p-18;
 const double LANE_TINY_MARGIN = 1e-20;
 const double PARALLEL_BELOW = 0x1p-70;
@@ -64,7 +67,7 @@ ChildBox bound_child(const double lo[3], const double hi[3], const BallBounds &b
         box.half[k] = (float)((hi[k] - lo[k]) / 2 + moved + BOX_SLACK * (fabs(lo[k]) + fabs(hi[k])));
         half_sum += box.half[k];
     }
-    // The L1 distance to the farthest corner is |O - centre|_1 + half_sum.
+    // The half widths' part of `far`, and the balls' own.
     double fixed = DISTANCE_ERROR * (half_sum + balls.max_radius) + MAGNITUDE_ERROR * balls.max_reach;
     box.fixed_margin = (float)((fixed * LANE_SCALE + LANE_HALF_ERROR * half_sum) * (1 + BOX_SLACK));
     return box;
@@ -88,6 +91,7 @@ SegmentLanes segment_lanes(RaySegment segment)
         lanes.origin[k] = lanes_of(o[k]);
         lanes.inverse[k] = lanes_of(inverse);
         lanes.magnitude[k] = lanes_of(magnitude);
+        lanes.distance_scale[k] = lanes_of((float)(DISTANCE_ERROR * ROOT_3_ABOVE * LANE_SCALE * magnitude));
         lanes.sign[k] = LaneMask{sign, sign, sign, sign};
     }
     // The L1 norm is no less than |O|.
