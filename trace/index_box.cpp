@@ -73,29 +73,39 @@ ChildBox bound_child(const double lo[3], const double hi[3], const BallBounds &b
     return box;
 }
 
+namespace {
+
+// One axis of the segment, without branches: the signs of a segment's
+// components are anyone's guess.
+void set_axis(SegmentLanes *lanes, int k, float origin, float dir)
+{
+    bool parallel = fabs((double)dir) < PARALLEL_BELOW;
+    float inverse = 1.0f / (parallel ? PARALLEL_DIVISOR : dir);
+    uint32_t bits;
+    memcpy(&bits, &inverse, sizeof bits);
+    int32_t sign = (int32_t)(bits & SIGN_BIT);
+    float magnitude;
+    bits &= ~SIGN_BIT;
+    memcpy(&magnitude, &bits, sizeof magnitude);
+    lanes->origin[k] = lanes_of(origin);
+    lanes->inverse[k] = lanes_of(inverse);
+    lanes->magnitude[k] = lanes_of(magnitude);
+    lanes->distance_scale[k] = lanes_of((float)(DISTANCE_ERROR * ROOT_3_ABOVE * LANE_SCALE * magnitude));
+    lanes->sign[k] = (LaneMask)lanes_of(0.0f) | sign;
+}
+
+}  // namespace
+
 SegmentLanes segment_lanes(RaySegment segment)
 {
+    const Vector3f &o = segment.origin;
+    const Vector3f &d = segment.dir;
     SegmentLanes lanes;
-    const float o[3] = {segment.origin.x, segment.origin.y, segment.origin.z};
-    const float d[3] = {segment.dir.x, segment.dir.y, segment.dir.z};
-    // Without branches: the signs of a segment's components are anyone's guess.
-    for (int k = 0; k < 3; ++k) {
-        bool parallel = fabs((double)d[k]) < PARALLEL_BELOW;
-        float inverse = 1.0f / (parallel ? PARALLEL_DIVISOR : d[k]);
-        uint32_t bits;
-        memcpy(&bits, &inverse, sizeof bits);
-        int32_t sign = (int32_t)(bits & SIGN_BIT);
-        float magnitude;
-        bits &= ~SIGN_BIT;
-        memcpy(&magnitude, &bits, sizeof magnitude);
-        lanes.origin[k] = lanes_of(o[k]);
-        lanes.inverse[k] = lanes_of(inverse);
-        lanes.magnitude[k] = lanes_of(magnitude);
-        lanes.distance_scale[k] = lanes_of((float)(DISTANCE_ERROR * ROOT_3_ABOVE * LANE_SCALE * magnitude));
-        lanes.sign[k] = LaneMask{sign, sign, sign, sign};
-    }
+    set_axis(&lanes, 0, o.x, d.x);
+    set_axis(&lanes, 1, o.y, d.y);
+    set_axis(&lanes, 2, o.z, d.z);
     // The L1 norm is no less than |O|.
-    double origin_margin = MAGNITUDE_ERROR * (fabs(o[0]) + fabs(o[1]) + fabs(o[2])) + TINY_MARGIN;
+    double origin_margin = MAGNITUDE_ERROR * (fabs((double)o.x) + fabs((double)o.y) + fabs((double)o.z)) + TINY_MARGIN;
     lanes.origin_margin = lanes_of((float)((origin_margin * LANE_SCALE + LANE_TINY_MARGIN) * (1 + BOX_SLACK)));
     return lanes;
 }

@@ -26,19 +26,15 @@ inline double centre_squares(const SphereGeometry &s)
 
 inline SegmentTerms segment_terms(RaySegment s)
 {
-    SegmentTerms terms;
-    const float o[3] = {s.origin.x, s.origin.y, s.origin.z};
-    const float d[3] = {s.dir.x, s.dir.y, s.dir.z};
-    for (int k = 0; k < 3; ++k) {
-        terms.origin[k] = o[k];
-        terms.origin_squares[k] = (double)o[k] * o[k];
-        terms.twice_dir[k] = 2.0f * (double)d[k];
-    }
-    float a = (float)vec_dot(s.dir, s.dir);
-    terms.twice_a = 2.0f * (double)a;
-    terms.four_a = 4.0f * (double)a;
-    terms.empty = a == 0.0f;
-    return terms;
+    const Vector3f &o = s.origin;
+    const Vector3f &d = s.dir;
+    float a = (float)vec_dot(d, d);
+    return {{o.x, o.y, o.z},
+            {(double)o.x * o.x, (double)o.y * o.y, (double)o.z * o.z},
+            {2.0f * (double)d.x, 2.0f * (double)d.y, 2.0f * (double)d.z},
+            2.0f * (double)a,
+            4.0f * (double)a,
+            a == 0.0f};
 }
 
 // With a > 0 the far root is never below the near one (every rounding on

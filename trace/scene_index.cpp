@@ -95,6 +95,11 @@ void push_nearest_last(const IndexNode &node, const SegmentLanes &segment, Pendi
     int32_t bits = reaching_lanes(node.centre, node.half, node.fixed_margin, segment, &enter) & node.lane_bits;
     if (bits == 0)
         return;
+    if ((bits & (bits - 1)) == 0) {  // one child, the commonest case deep down
+        int lane = __builtin_ctz((unsigned)bits);
+        stack[(*top)++] = pending(node.child[lane], enter[lane]);
+        return;
+    }
     Pending p[LANES];
     for (int lane = 0; lane < LANES; ++lane)
         p[lane] = pending(node.child[lane], enter[lane]) & -(uint64_t)(bits >> lane & 1);
@@ -128,13 +133,18 @@ void push_any_order(const IndexNode &node, const SegmentLanes &segment, int32_t 
 
 }  // namespace
 
+// A number the index can bound: finite and below LARGEST_INDEXED.
+bool boundable(float v)
+{
+    return float_magnitude_bits(v) <= LARGEST_INDEXED_BITS;
+}
+
 bool index_can_answer(RaySegment s)
 {
-    const float v[6] = {s.origin.x, s.origin.y, s.origin.z, s.dir.x, s.dir.y, s.dir.z};
-    uint32_t largest = 0;
-    for (float x : v)
-        largest |= float_magnitude_bits(x) > LARGEST_INDEXED_BITS;
-    return !largest && vec_dot(s.dir, s.dir) >= SHORTEST_DIR2;
+    // & rather than &&: one branch for the six.
+    bool small = boundable(s.origin.x) & boundable(s.origin.y) & boundable(s.origin.z) & boundable(s.dir.x) &
+                 boundable(s.dir.y) & boundable(s.dir.z);
+    return small && vec_dot(s.dir, s.dir) >= SHORTEST_DIR2;
 }
 
 const SceneObject *index_nearest_hit(RaySegment segment, HitRecord *hit)
