@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds and runs every test: optimised (-O2), unoptimised (-O0), and with
+# Builds and runs every test: optimised (-O3), unoptimised (-O0), and with
 # AddressSanitizer + UndefinedBehaviorSanitizer. The pictures must be the
 # same bits in all three.
 set -euo pipefail
