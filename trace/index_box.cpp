@@ -17,8 +17,8 @@ namespace {
 // |O - centre| of the three axes, plus the sum of the half widths; and
 // reach the largest sqrt(|C|^2 + r^2): well above sqrt(E) for every sphere
 // in it.
-const double DISTANCE_ERROR = 0x1p-9;
-const double ROOT_3_ABOVE = 1.75;
+constexpr double DISTANCE_ERROR = 0x1p-9;
+constexpr double ROOT_3_ABOVE = 1.75;
 const double MAGNITUDE_ERROR = 0x1p-22;
 const double TINY_MARGIN = 1e-30;
 
@@ -32,7 +32,8 @@ const double TINY_MARGIN = 1e-30;
 // below 2^-70, taken as 0: over the whole segment such a component moves
 // less than 1e-21. No product reaches the float range (coordinates stay
 // below 1e15, inverses below 2^70), so no infinity or NaN arises.
-const double LANE_SCALE = 1 + 0x1p-8;
+constexpr double LANE_SCALE = 1 + 0x1p-8;
+static_assert(LANE_DISTANCE_ERROR == DISTANCE_ERROR * ROOT_3_ABOVE * LANE_SCALE);
 const double LANE_HALF_ERROR = 0x1p-18;
 const double LANE_TINY_MARGIN = 1e-20;
 const double PARALLEL_BELOW = 0x1p-70;
@@ -83,15 +84,12 @@ void set_axis(SegmentLanes *lanes, int k, float origin, float dir)
     float inverse = 1.0f / (parallel ? PARALLEL_DIVISOR : dir);
     uint32_t bits;
     memcpy(&bits, &inverse, sizeof bits);
-    int32_t sign = (int32_t)(bits & SIGN_BIT);
     float magnitude;
     bits &= ~SIGN_BIT;
     memcpy(&magnitude, &bits, sizeof magnitude);
     lanes->origin[k] = lanes_of(origin);
     lanes->inverse[k] = lanes_of(inverse);
     lanes->magnitude[k] = lanes_of(magnitude);
-    lanes->distance_scale[k] = lanes_of((float)(DISTANCE_ERROR * ROOT_3_ABOVE * LANE_SCALE * magnitude));
-    lanes->sign[k] = (LaneMask)lanes_of(0.0f) | sign;
 }
 
 }  // namespace

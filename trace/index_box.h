@@ -54,27 +54,28 @@ struct SegmentLanes {
     Lanes origin[3];
     Lanes inverse[3];    // a component of (nearly) 0 gets a large one of its own
     Lanes magnitude[3];  // of the inverse
-    Lanes distance_scale[3];  // the distance part of the margin, in t, per unit of max|O - centre|
-    LaneMask sign[3];    // of the inverse: which side of a box comes first
     Lanes origin_margin;  // the part of every margin that |O| makes
 };
 
 SegmentLanes segment_lanes(RaySegment segment);
 
+// The margin's part per unit of the largest |O - centre| of the three axes,
+// with the float test's own share: see index_box.cpp.
+constexpr float LANE_DISTANCE_ERROR = 0x1.c1cp-9f;  // 2^-9 * 1.75 * (1 + 2^-8)
+
 // One axis of the slab test: where the segment comes into the widened box
-// along it, and where it leaves. The margin's part is added apart, so that
-// it is worked out alongside the slab itself: the test is a chain of
-// dependent steps, and its length is what a node costs.
+// along it, and where it leaves. The side of the box it meets first is the
+// centre's t less the half width's, whichever way the segment runs.
 struct Slab {
     Lanes in;
     Lanes out;
 };
 
-inline Slab slab(Lanes to_centre, Lanes half, Lanes distance, Lanes fixed_part, const SegmentLanes &s, int k)
+inline Slab slab(Lanes to_centre, Lanes half, Lanes margin, const SegmentLanes &s, int k)
 {
-    Lanes near_side = (Lanes)((LaneMask)half ^ s.sign[k]);  // half on the origin's side
-    Lanes widen = distance * s.distance_scale[k] + fixed_part * s.magnitude[k];
-    return {(to_centre - near_side) * s.inverse[k] - widen, (to_centre + near_side) * s.inverse[k] + widen};
+    Lanes centre_t = to_centre * s.inverse[k];
+    Lanes half_t = (half + margin) * s.magnitude[k];
+    return {centre_t - half_t, centre_t + half_t};
 }
 
 // Which of a node's four boxes the segment (t from 0 to 1) can reach, as
@@ -86,10 +87,10 @@ inline int32_t reaching_lanes(const Lanes centre[3], const Lanes half[3], Lanes 
     Lanes y = centre[1] - s.origin[1];
     Lanes z = centre[2] - s.origin[2];
     Lanes distance = lanes_max(lanes_max(lanes_abs(x), lanes_abs(y)), lanes_abs(z));
-    Lanes fixed_part = fixed_margin + s.origin_margin;
-    Slab sx = slab(x, half[0], distance, fixed_part, s, 0);
-    Slab sy = slab(y, half[1], distance, fixed_part, s, 1);
-    Slab sz = slab(z, half[2], distance, fixed_part, s, 2);
+    Lanes margin = distance * LANE_DISTANCE_ERROR + (fixed_margin + s.origin_margin);
+    Slab sx = slab(x, half[0], margin, s, 0);
+    Slab sy = slab(y, half[1], margin, s, 1);
+    Slab sz = slab(z, half[2], margin, s, 2);
     Lanes first = lanes_max(lanes_max(sx.in, sy.in), lanes_max(sz.in, lanes_of(0.0f)));
     Lanes last = lanes_min(lanes_min(sx.out, sy.out), lanes_min(sz.out, lanes_of(1.0f)));
     *enter = first;
