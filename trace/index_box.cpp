@@ -41,7 +41,6 @@ const double PARALLEL_BELOW = 0x1p-70;
 // origin's side gives a large t, one across it a large negative t, so the
 // test needs no branch.
 const float PARALLEL_DIVISOR = 0x1p-70f;
-const uint32_t SIGN_BIT = 0x80000000u;
 
 // Rounding the centre and half widths to float must never shrink the box:
 // the half widths grow by what the centre moved and by a float's rounding.
@@ -74,34 +73,23 @@ ChildBox bound_child(const double lo[3], const double hi[3], const BallBounds &b
     return box;
 }
 
-namespace {
-
-// One axis of the segment, without branches: the signs of a segment's
-// components are anyone's guess.
-void set_axis(SegmentLanes *lanes, int k, float origin, float dir)
-{
-    bool parallel = fabs((double)dir) < PARALLEL_BELOW;
-    float inverse = 1.0f / (parallel ? PARALLEL_DIVISOR : dir);
-    uint32_t bits;
-    memcpy(&bits, &inverse, sizeof bits);
-    float magnitude;
-    bits &= ~SIGN_BIT;
-    memcpy(&magnitude, &bits, sizeof magnitude);
-    lanes->origin[k] = lanes_of(origin);
-    lanes->inverse[k] = lanes_of(inverse);
-    lanes->magnitude[k] = lanes_of(magnitude);
-}
-
-}  // namespace
-
 SegmentLanes segment_lanes(RaySegment segment)
 {
     const Vector3f &o = segment.origin;
     const Vector3f &d = segment.dir;
+    // The three inverses at once, and without branches: the signs and sizes
+    // of a segment's components are anyone's guess.
+    Lanes dir = {d.x, d.y, d.z, 1.0f};
+    LaneMask parallel = lanes_abs(dir) < (float)PARALLEL_BELOW;
+    Lanes inverse = 1.0f / (parallel ? lanes_of(PARALLEL_DIVISOR) : dir);
+    Lanes magnitude = lanes_abs(inverse);
     SegmentLanes lanes;
-    set_axis(&lanes, 0, o.x, d.x);
-    set_axis(&lanes, 1, o.y, d.y);
-    set_axis(&lanes, 2, o.z, d.z);
+    const float origin[3] = {o.x, o.y, o.z};
+    for (int k = 0; k < 3; ++k) {
+        lanes.origin[k] = lanes_of(origin[k]);
+        lanes.inverse[k] = lanes_of(inverse[k]);
+        lanes.magnitude[k] = lanes_of(magnitude[k]);
+    }
     // The L1 norm is no less than |O|.
     double origin_margin = MAGNITUDE_ERROR * (fabs((double)o.x) + fabs((double)o.y) + fabs((double)o.z)) + TINY_MARGIN;
     lanes.origin_margin = lanes_of((float)((origin_margin * LANE_SCALE + LANE_TINY_MARGIN) * (1 + BOX_SLACK)));
