@@ -10,6 +10,8 @@
 #include "scene/scene_model.h"
 #include "test_support.h"
 #include "trace/hit_search.h"
+#include "trace/index_sphere.h"
+#include "trace/intersect.h"
 #include "trace/scene_index.h"
 
 namespace {
@@ -35,6 +37,8 @@ protected:
             double r = pow(10.0, size_exponent(random));
             if (i % 5 == 4)
                 r = -r;  // negative radii are spheres too
+            if (i % 23 == 11)
+                r = 0;  // and a radius of 0 is never met
             snprintf(line, sizeof line, "s %.9g %.9g %.9g %.9g 1 1 1 10 0.5\n", x * w.scale + w.offset,
                      y * w.scale + w.offset, z * w.scale + w.offset, r * w.scale);
             text += line;
@@ -77,16 +81,20 @@ protected:
         const SphereGeometry &sphere = some_sphere(random);
         Vector3f n = random_unit(random);
         double r = sphere.radius;
-        switch (random() % 7) {
+        switch (random() % 8) {
         case 0:  // anywhere
             break;
-        case 6:  // along an axis or in an axis plane: zero components
+        case 6: {  // along an axis or in an axis plane: zero or next to zero components
+            const float NEARLY_ZERO[] = {0, -0.0f, 1e-30f, -1e-25f, 0x1p-70f, -0x1p-71f, 0x1p-69f, 1e-40f};
+            auto flatten = [&](float *v) { *v = NEARLY_ZERO[random() % 8]; };
             if (random() % 2)
-                s.dir.x = 0;
+                flatten(&s.dir.x);
             if (random() % 2)
-                s.dir.y = 0;
-            s.dir.z = random() % 3 ? s.dir.z : 0;
+                flatten(&s.dir.y);
+            if (random() % 3 == 0)
+                flatten(&s.dir.z);
             break;
+        }
         case 1:  // from the surface, any way, tangents included
             s.origin = {(float)(sphere.center.x + n.x * r), (float)(sphere.center.y + n.y * r),
                         (float)(sphere.center.z + n.z * r)};
@@ -115,6 +123,22 @@ protected:
             Vector3f end = {(float)(sphere.center.x + n.x * r), (float)(sphere.center.y + n.y * r),
                             (float)(sphere.center.z + n.z * r)};
             s.dir = vec_sub(end, s.origin);
+            break;
+        }
+        case 7: {  // grazing where the sphere touches its box: off its pole on one axis
+            int axis = (int)(random() % 3);
+            double pole = (random() % 2 ? 1 : -1) * fabs(r);
+            double off = pole + (unit(random) - 0.5) * 2e-3 * (70 * w.scale);
+            Vector3f aim = sphere.center;
+            float *along = axis == 0 ? &aim.x : axis == 1 ? &aim.y : &aim.z;
+            *along = (float)(*along + off);
+            s.dir = {(float)((double)aim.x - s.origin.x), (float)((double)aim.y - s.origin.y),
+                     (float)((double)aim.z - s.origin.z)};
+            float *flat = axis == 0 ? &s.dir.x : axis == 1 ? &s.dir.y : &s.dir.z;
+            *flat = 0;  // and parallel to that face of the box
+            s.origin = {(float)((double)aim.x - s.dir.x), (float)((double)aim.y - s.dir.y),
+                        (float)((double)aim.z - s.dir.z)};
+            s.dir = {s.dir.x * 2, s.dir.y * 2, s.dir.z * 2};
             break;
         }
         default:  // from one sphere's surface to another's
@@ -178,6 +202,93 @@ TEST_F(SceneIndexTest, AgreesWithTheListWalkEverywhere)
         int hits = compare(random, w, SEGMENTS_PER_WORLD);
         EXPECT_GT(hits, SEGMENTS_PER_WORLD / 5);
     }
+}
+
+// The index's own sphere test, met for every sphere and not only for the
+// winners: the same answer and the same t, bit for bit, as sphere_hit_t.
+TEST_F(SceneIndexTest, ItsSphereTestIsTheSphereTest)
+{
+    const World worlds[] = {{1, 0}, {1, 1e5}, {1e-4, 0}};
+    std::mt19937 random(7);
+    for (const World &w : worlds) {
+        SCOPED_TRACE(testing::Message() << "scale " << w.scale << " offset " << w.offset);
+        make_scene(random, w, 60);
+        int hits = 0;
+        for (int i = 0; i < 20000; ++i) {
+            RaySegment s = random_segment(random, w);
+            if (!index_can_answer(s))
+                continue;
+            SegmentTerms terms = segment_terms(s);
+            for (int32_t k = 0; k < scene_index.sphere_count; ++k) {
+                const IndexedObject &item = scene_index.spheres[k];
+                float t_list = 0, t_index = 0;
+                int by_list = sphere_hit_t(item.sphere, s, &t_list);
+                int by_index = indexed_sphere_hit_t(item.sphere, item.centre_squares, terms, &t_index);
+                ASSERT_EQ(by_list, by_index) << "segment " << i << ", sphere " << k;
+                if (by_list) {
+                    ASSERT_EQ(float_bits(t_list), float_bits(t_index)) << "segment " << i << ", sphere " << k;
+                }
+                hits += by_list;
+            }
+        }
+        EXPECT_GT(hits, 1000);
+    }
+}
+
+TEST_F(SceneIndexTest, AnswersOnlyForNumbersItCanBound)
+{
+    const float BELOW_1E15 = 999999986991104.0f;  // the largest float under 10^15
+    const float ABOVE_1E15 = 1000000054099968.0f;
+    struct Case {
+        RaySegment segment;
+        bool answers;
+    } cases[] = {
+        {{{0, 0, 0}, {1, 0, 0}}, true},
+        {{{BELOW_1E15, -BELOW_1E15, 0}, {0, 0, -BELOW_1E15}}, true},
+        {{{ABOVE_1E15, 0, 0}, {1, 0, 0}}, false},
+        {{{0, 0, 0}, {0, -ABOVE_1E15, 0}}, false},
+        {{{0, INFINITY, 0}, {1, 0, 0}}, false},
+        {{{0, 0, 0}, {0, 0, NAN}}, false},
+        {{{0, 0, 0}, {1.001e-12f, 0, 0}}, true},  // |D|^2 just over 1e-24
+        {{{0, 0, 0}, {1e-12f, 0, 0}}, false},     // just under: too short to bound
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(index_can_answer(c.segment), c.answers)
+            << "(" << c.segment.origin.x << ", " << c.segment.origin.y << ", " << c.segment.origin.z << ") along ("
+            << c.segment.dir.x << ", " << c.segment.dir.y << ", " << c.segment.dir.z << ")";
+}
+
+// Spheres spaced ever wider along a line make the area heuristic split one
+// off at a time: a tree as deep as the build allows, which the walks'
+// stacks must hold.
+TEST_F(SceneIndexTest, DeepTreesAgreeToo)
+{
+    std::string text;
+    double x = 0;
+    for (int i = 0; i < 400; ++i) {
+        text += "s " + std::to_string(x) + " 0 0 0.5 1 1 1 10 0\n";
+        x += 1.0 + 0.05 * i * i;
+    }
+    load_scene_text(text);
+    build_scene_index();
+    ASSERT_GT(scene_index.node_count, 0);
+    std::mt19937 random(3);
+    std::uniform_real_distribution<double> along(-10, x + 10), across(-2, 2);
+    int hits = 0;
+    for (int i = 0; i < 20000; ++i) {
+        RaySegment s = {{(float)along(random), (float)across(random), (float)across(random)},
+                        {(float)(along(random) - along(random)), (float)across(random), (float)across(random)}};
+        HitRecord by_list, by_index;
+        memset(&by_list, 0, sizeof by_list);
+        memset(&by_index, 0, sizeof by_index);
+        const SceneObject *a = list_nearest_hit(s, &by_list);
+        const SceneObject *b = nearest_hit(s, &by_index);
+        ASSERT_EQ(a, b) << "segment " << i;
+        ASSERT_TRUE(!a || memcmp(&by_list, &by_index, sizeof by_list) == 0) << "segment " << i;
+        ASSERT_EQ(list_any_hit(s) != nullptr, any_hit(s) != nullptr) << "segment " << i;
+        hits += a != nullptr;
+    }
+    EXPECT_GT(hits, 1000);
 }
 
 // Enough spheres far off for the index to be built at all.
