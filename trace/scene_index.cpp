@@ -1,6 +1,7 @@
 // The index's answers: the walk of the tree, nearest boxes first.
 #include "trace/scene_index.h"
 
+#include <stdint.h>
 #include <string.h>
 
 #include "trace/index_box.h"
@@ -85,20 +86,18 @@ struct Nearest {
     }
 };
 
-// Tests the node's boxes and pushes the children the segment can reach,
-// the nearest last, so that it is opened next: it holds the nearer hits.
-// Without branches (which children a segment reaches is anyone's guess):
-// the four lanes are sorted, those reached first.
-void push_nearest_last(const IndexNode &node, const SegmentLanes &segment, Pending *stack, int *top)
+// Tests the node's boxes and returns the nearest child the segment can
+// reach, to be opened next (0 when it reaches none); the others wait on the
+// stack, the nearer on top. Without branches where the children are more
+// than one (which a segment reaches is anyone's guess): the four lanes are
+// sorted, those reached first.
+Pending descend_nearest(const IndexNode &node, const SegmentLanes &segment, Pending *stack, int *top)
 {
     Lanes enter;
     int32_t bits = reaching_lanes(node.centre, node.half, node.fixed_margin, segment, &enter) & node.lane_bits;
-    if (bits == 0)
-        return;
-    if ((bits & (bits - 1)) == 0) {  // one child, the commonest case deep down
-        int lane = __builtin_ctz((unsigned)bits);
-        stack[(*top)++] = pending(node.child[lane], enter[lane]);
-        return;
+    if ((bits & (bits - 1)) == 0) {  // none or one, the commonest cases deep down
+        int lane = __builtin_ctz((unsigned)bits | 1u << LANES) & (LANES - 1);
+        return pending(node.child[lane], enter[lane]) & -(uint64_t)(bits != 0);
     }
     Pending p[LANES];
     for (int lane = 0; lane < LANES; ++lane)
@@ -111,14 +110,24 @@ void push_nearest_last(const IndexNode &node, const SegmentLanes &segment, Pendi
     Pending *base = stack + *top;
     for (int lane = 0; lane < LANES; ++lane)
         base[lane] = p[lane];
-    *top += lane_count(bits);
+    int n = lane_count(bits);
+    *top += n - 1;
+    return p[n - 1];
 }
 
-// The same for the blocking test, which has no use for an order.
-void push_any_order(const IndexNode &node, const SegmentLanes &segment, int32_t *stack, int *top)
+// No child: what descend_any returns when the segment reaches none.
+const int32_t NO_CHILD = INT32_MIN;
+
+// The same for the blocking test, which has no use for an order: the first
+// child reached is opened next.
+int32_t descend_any(const IndexNode &node, const SegmentLanes &segment, int32_t *stack, int *top)
 {
     Lanes enter;
     int32_t bits = reaching_lanes(node.centre, node.half, node.fixed_margin, segment, &enter) & node.lane_bits;
+    if (bits == 0)
+        return NO_CHILD;
+    int32_t next = node.child[__builtin_ctz((unsigned)bits)];
+    bits &= bits - 1;
     int n = *top;
     stack[n] = node.child[0];
     n += bits & 1;
@@ -129,6 +138,7 @@ void push_any_order(const IndexNode &node, const SegmentLanes &segment, int32_t 
     stack[n] = node.child[3];
     n += bits >> 3 & 1;
     *top = n;
+    return next;
 }
 
 }  // namespace
@@ -160,22 +170,26 @@ const SceneObject *index_nearest_hit(RaySegment segment, HitRecord *hit)
     SegmentTerms terms = segment_terms(segment);
     Pending stack[STACK_SIZE];
     int top = 0;
-    stack[top++] = pending(0, 0.0f);
-    while (top > 0) {
-        Pending next = stack[--top];
-        // A child entered beyond the best hit cannot hold a nearer one.
-        if (best.object && entered_beyond(next, best.t))
-            continue;
+    Pending next = pending(0, 0.0f);
+    for (;;) {
         int32_t child = pending_child(next);
         if (child >= 0) {
-            push_nearest_last(scene_index.nodes[child], lanes, stack, &top);
-            continue;
+            next = descend_nearest(scene_index.nodes[child], lanes, stack, &top);
+        } else {
+            const IndexedObject *items = scene_index.spheres + leaf_first(child);
+            for (int32_t i = 0; i < leaf_count(child); ++i)
+                if (indexed_sphere_hit_t(items[i].sphere, items[i].centre_squares, terms, &t))
+                    best.offer(items[i], t);
+            next = 0;
         }
-        const IndexedObject *items = scene_index.spheres + leaf_first(child);
-        for (int32_t i = 0; i < leaf_count(child); ++i)
-            if (indexed_sphere_hit_t(items[i].sphere, items[i].centre_squares, terms, &t))
-                best.offer(items[i], t);
+        // A child entered beyond the best hit cannot hold a nearer one.
+        while (next == 0 || (best.object && entered_beyond(next, best.t))) {
+            if (top == 0)
+                goto done;
+            next = stack[--top];
+        }
     }
+done:
     if (best.object)
         object_record(*best.object, segment, best.t, hit);
     return best.object;
@@ -190,18 +204,22 @@ const SceneObject *index_any_hit(RaySegment segment)
     SegmentTerms terms = segment_terms(segment);
     int32_t stack[STACK_SIZE];
     int top = 0;
-    stack[top++] = 0;
+    int32_t child = 0;
     float t;
-    while (top > 0) {
-        int32_t child = stack[--top];
+    for (;;) {
         if (child >= 0) {
-            push_any_order(scene_index.nodes[child], lanes, stack, &top);
-            continue;
+            child = descend_any(scene_index.nodes[child], lanes, stack, &top);
+            if (child != NO_CHILD)
+                continue;
+        } else {
+            const IndexedObject *items = scene_index.spheres + leaf_first(child);
+            for (int32_t i = 0; i < leaf_count(child); ++i)
+                if (indexed_sphere_hit_t(items[i].sphere, items[i].centre_squares, terms, &t))
+                    return items[i].object;
         }
-        const IndexedObject *items = scene_index.spheres + leaf_first(child);
-        for (int32_t i = 0; i < leaf_count(child); ++i)
-            if (indexed_sphere_hit_t(items[i].sphere, items[i].centre_squares, terms, &t))
-                return items[i].object;
+        if (top == 0)
+            break;
+        child = stack[--top];
     }
     return nullptr;
 }
