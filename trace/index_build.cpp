@@ -253,7 +253,19 @@ void set_lane(IndexNode *node, int lane, const ChildBox &box, int32_t child)
     }
     node->fixed_margin[lane] = box.fixed_margin;
     node->child[lane] = child;
-    node->lane_bits |= 1 << lane;
+}
+
+// A half width so far below zero that the slab test puts the segment's way
+// in (t > 10^15) after its way out (t < -10^15) for every segment the index
+// answers, without an infinity meeting another.
+const float EMPTY_HALF = -1e30f;
+
+IndexNode empty_node()
+{
+    IndexNode node = {};
+    for (int k = 0; k < 3; ++k)
+        node.half[k] = lanes_of(EMPTY_HALF);
+    return node;
 }
 
 // The number of wide nodes that fold() makes of the subtree under `node`.
@@ -273,6 +285,7 @@ int32_t count_folded(const BinaryTree &tree, int32_t node)
 int32_t fold(const BinaryTree &tree, int32_t node)
 {
     int32_t index = scene_index.node_count++;
+    scene_index.nodes[index] = empty_node();
     int32_t lanes[LANES];
     int n = gather_lanes(tree, node, lanes);
     for (int i = 0; i < n; ++i) {
@@ -287,7 +300,7 @@ int32_t fold(const BinaryTree &tree, int32_t node)
 
 void free_scene_index()
 {
-    free(scene_index.nodes);
+    free(scene_index.node_block);
     free(scene_index.spheres);
     free(scene_index.others);
     scene_index = {};
@@ -318,7 +331,9 @@ void build_scene_index()
     BinaryTree tree = {(BinaryNode *)checked_alloc(2L * scene_index.sphere_count * (long)sizeof(BinaryNode)), 0};
     build_binary(&tree, 0, scene_index.sphere_count, 0);
     int32_t wide = count_folded(tree, 0);
-    scene_index.nodes = (IndexNode *)checked_alloc((long)wide * (long)sizeof(IndexNode));
+    scene_index.node_block = checked_alloc((long)wide * (long)sizeof(IndexNode) + NODE_ALIGNMENT);
+    uintptr_t address = (uintptr_t)scene_index.node_block;
+    scene_index.nodes = (IndexNode *)(address + (NODE_ALIGNMENT - address % NODE_ALIGNMENT));
     fold(tree, 0);
     free(tree.nodes);
 }

@@ -94,7 +94,7 @@ struct Nearest {
 Pending descend_nearest(const IndexNode &node, const SegmentLanes &segment, Pending *stack, int *top)
 {
     Lanes enter;
-    int32_t bits = reaching_lanes(node.centre, node.half, node.fixed_margin, segment, &enter) & node.lane_bits;
+    int32_t bits = reaching_lanes(node.centre, node.half, node.fixed_margin, segment, &enter);
     if ((bits & (bits - 1)) == 0) {  // none or one, the commonest cases deep down
         int lane = __builtin_ctz((unsigned)bits | 1u << LANES) & (LANES - 1);
         return pending(node.child[lane], enter[lane]) & -(uint64_t)(bits != 0);
@@ -123,7 +123,7 @@ const int32_t NO_CHILD = INT32_MIN;
 int32_t descend_any(const IndexNode &node, const SegmentLanes &segment, int32_t *stack, int *top)
 {
     Lanes enter;
-    int32_t bits = reaching_lanes(node.centre, node.half, node.fixed_margin, segment, &enter) & node.lane_bits;
+    int32_t bits = reaching_lanes(node.centre, node.half, node.fixed_margin, segment, &enter);
     if (bits == 0)
         return NO_CHILD;
     int32_t next = node.child[__builtin_ctz((unsigned)bits)];

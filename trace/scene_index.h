@@ -18,14 +18,17 @@ struct IndexedObject {
 };
 
 // Up to four children, whose boxes are tested at once. A child is a node
-// (child >= 0) or a run of spheres (child < 0, see leaf_child).
+// (child >= 0) or a run of spheres (child < 0, see leaf_child). A lane
+// without a child has a box no segment reaches (see EMPTY_HALF). Two cache
+// lines a node.
 struct IndexNode {
     Lanes centre[3];  // per axis, the box of each child's balls
     Lanes half[3];    // (rounded outward: small nodes keep the cache warm)
     Lanes fixed_margin;  // the part of the error margin that is the child's own
     int32_t child[LANES];
-    int32_t lane_bits;  // which lanes hold a child
 };
+
+const int NODE_ALIGNMENT = 64;
 
 // A run of `count` (1 to 7) spheres from spheres[first], as a child.
 inline int32_t leaf_child(int32_t first, int32_t count)
@@ -42,7 +45,8 @@ inline int32_t leaf_count(int32_t child)
 }
 
 struct SceneIndex {
-    IndexNode *nodes;  // the root first
+    IndexNode *nodes;  // the root first, aligned to NODE_ALIGNMENT
+    void *node_block;  // the memory they lie in
     int32_t node_count;
     IndexedObject *spheres;  // in leaf order
     int32_t sphere_count;
