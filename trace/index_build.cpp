@@ -317,14 +317,13 @@ void build_scene_index()
     }
     scene_index.spheres = (IndexedObject *)checked_alloc((long)scene_index.sphere_count * (long)sizeof(IndexedObject));
     if (scene_index.other_count > 0)
-        scene_index.others = (IndexedObject *)checked_alloc((long)scene_index.other_count * (long)sizeof(IndexedObject));
+        scene_index.others = (OtherObject *)checked_alloc((long)scene_index.other_count * (long)sizeof(OtherObject));
     int32_t spheres = 0, others = 0, order = 0;
     for (const SceneObject *o = first_object(); o; o = o->next, ++order) {
-        IndexedObject item = {o->sphere, centre_squares(o->sphere), o, order};
         if (indexable(*o))
-            scene_index.spheres[spheres++] = item;
+            scene_index.spheres[spheres++] = {o->sphere, centre_squares(o->sphere), o, order};
         else
-            scene_index.others[others++] = item;
+            scene_index.others[others++] = {*o, o, order};
     }
     // A binary tree of n leaves has 2n - 1 nodes. (On DOS its memory stays
     // taken: only the last block goes back.)

@@ -76,12 +76,12 @@ struct Nearest {
     float t = 0;
     int32_t order = 0;
 
-    void offer(const IndexedObject &item, float candidate_t)
+    void offer(const SceneObject *candidate, int32_t candidate_order, float candidate_t)
     {
-        if (!object || candidate_t < t || (candidate_t == t && item.order < order)) {
-            object = item.object;
+        if (!object || candidate_t < t || (candidate_t == t && candidate_order < order)) {
+            object = candidate;
             t = candidate_t;
-            order = item.order;
+            order = candidate_order;
         }
     }
 };
@@ -162,9 +162,9 @@ const SceneObject *index_nearest_hit(RaySegment segment, HitRecord *hit)
     Nearest best;
     float t;
     for (int32_t i = 0; i < scene_index.other_count; ++i) {
-        const IndexedObject &item = scene_index.others[i];
-        if (object_hit_t(*item.object, segment, &t))
-            best.offer(item, t);
+        const OtherObject &other = scene_index.others[i];
+        if (object_hit_t(other.shape, segment, &t))
+            best.offer(other.object, other.order, t);
     }
     SegmentLanes lanes = segment_lanes(segment);
     SegmentTerms terms = segment_terms(segment);
@@ -179,7 +179,7 @@ const SceneObject *index_nearest_hit(RaySegment segment, HitRecord *hit)
             const IndexedObject *items = scene_index.spheres + leaf_first(child);
             for (int32_t i = 0; i < leaf_count(child); ++i)
                 if (indexed_sphere_hit_t(items[i].sphere, items[i].centre_squares, terms, &t))
-                    best.offer(items[i], t);
+                    best.offer(items[i].object, items[i].order, t);
             next = 0;
         }
         // A child entered beyond the best hit cannot hold a nearer one.
@@ -195,13 +195,12 @@ done:
     return best.object;
 }
 
-const SceneObject *index_any_hit(RaySegment segment)
+namespace {
+
+// The blocking test's walk of the tree: a sphere the segment meets, or null.
+const IndexedObject *blocking_sphere(RaySegment segment, const SegmentTerms &terms)
 {
-    for (int32_t i = 0; i < scene_index.other_count; ++i)
-        if (intersect_object(*scene_index.others[i].object, segment, nullptr))
-            return scene_index.others[i].object;
     SegmentLanes lanes = segment_lanes(segment);
-    SegmentTerms terms = segment_terms(segment);
     int32_t stack[STACK_SIZE];
     int top = 0;
     int32_t child = 0;
@@ -215,11 +214,44 @@ const SceneObject *index_any_hit(RaySegment segment)
             const IndexedObject *items = scene_index.spheres + leaf_first(child);
             for (int32_t i = 0; i < leaf_count(child); ++i)
                 if (indexed_sphere_hit_t(items[i].sphere, items[i].centre_squares, terms, &t))
-                    return items[i].object;
+                    return &items[i];
         }
         if (top == 0)
-            break;
+            return nullptr;
         child = stack[--top];
     }
+}
+
+const SceneObject *blocking_other(RaySegment segment)
+{
+    float t;
+    for (int32_t i = 0; i < scene_index.other_count; ++i)
+        if (object_hit_t(scene_index.others[i].shape, segment, &t))
+            return scene_index.others[i].object;
     return nullptr;
+}
+
+}  // namespace
+
+const SceneObject *index_any_hit(RaySegment segment)
+{
+    if (const SceneObject *other = blocking_other(segment))
+        return other;
+    const IndexedObject *sphere = blocking_sphere(segment, segment_terms(segment));
+    return sphere ? sphere->object : nullptr;
+}
+
+bool index_light_blocked(RaySegment segment, int16_t light)
+{
+    if (blocking_other(segment))
+        return true;
+    SegmentTerms terms = segment_terms(segment);
+    float t;
+    const IndexedObject *cached = scene_index.last_blocker[light];
+    if (cached && indexed_sphere_hit_t(cached->sphere, cached->centre_squares, terms, &t))
+        return true;
+    const IndexedObject *blocker = blocking_sphere(segment, terms);
+    if (blocker)
+        scene_index.last_blocker[light] = blocker;
+    return blocker != nullptr;
 }

@@ -17,6 +17,14 @@ struct IndexedObject {
     int32_t order;  // position in the object list: ties go to the lower
 };
 
+// An object outside the tree, tested every time: a copy of it (its shape),
+// next to the others.
+struct OtherObject {
+    SceneObject shape;
+    const SceneObject *object;
+    int32_t order;
+};
+
 // Up to four children, whose boxes are tested at once. A child is a node
 // (child >= 0) or a run of spheres (child < 0, see leaf_child). A lane
 // without a child has a box no segment reaches (see EMPTY_HALF). Two cache
@@ -50,9 +58,11 @@ struct SceneIndex {
     int32_t node_count;
     IndexedObject *spheres;  // in leaf order
     int32_t sphere_count;
-    IndexedObject *others;   // in list order
+    OtherObject *others;   // in list order
     int32_t other_count;
-    const SceneObject *last_blocker[MAX_LIGHTS];  // per light, see light_blocked
+    // Per light, the sphere that last blocked it: neighbouring points are
+    // mostly shadowed by the same one, so it is tried first.
+    const IndexedObject *last_blocker[MAX_LIGHTS];
 };
 
 extern SceneIndex scene_index;  // node_count 0: not built
@@ -68,3 +78,5 @@ bool index_can_answer(RaySegment segment);
 
 const SceneObject *index_nearest_hit(RaySegment segment, HitRecord *hit);
 const SceneObject *index_any_hit(RaySegment segment);
+// Whether anything blocks the segment to light number `light`.
+bool index_light_blocked(RaySegment segment, int16_t light);

@@ -8,17 +8,9 @@
 
 bool light_blocked(RaySegment shadow, int16_t light)
 {
-    if (scene_index.node_count == 0)
-        return any_hit(shadow) != nullptr;
-    // Neighbouring points are mostly shadowed by the same object, and a yes
-    // is a yes whoever says it: the last blocker of this light goes first.
-    const SceneObject *cached = scene_index.last_blocker[light];
-    if (cached && intersect_object(*cached, shadow, nullptr))
-        return true;
-    const SceneObject *blocker = any_hit(shadow);
-    if (blocker)
-        scene_index.last_blocker[light] = blocker;
-    return blocker != nullptr;
+    if (scene_index.node_count > 0 && index_can_answer(shadow))
+        return index_light_blocked(shadow, light);
+    return any_hit(shadow) != nullptr;
 }
 
 Vector3f cast_ray(RaySegment segment, int16_t depth)
