@@ -52,8 +52,8 @@ void add_ball(BallBounds *bounds, const SphereGeometry &sphere)
 {
     double r = fabs((double)sphere.radius);
     double c[3] = {sphere.center.x, sphere.center.y, sphere.center.z};
-    bounds->max_radius = fmax(bounds->max_radius, r);
-    bounds->max_reach = fmax(bounds->max_reach, sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2] + r * r));
+    bounds->max_radius = greater(bounds->max_radius, r);
+    bounds->max_reach = greater(bounds->max_reach, sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2] + r * r));
 }
 
 ChildBox bound_child(const double lo[3], const double hi[3], const BallBounds &balls)

@@ -32,6 +32,18 @@ inline bool finite_and_small(double v)
     return (bits & EXPONENT_BITS) != EXPONENT_BITS && fabs(v) < LARGEST_INDEXED;
 }
 
+// The smaller and the larger of two numbers that are not NaN (fmin and
+// fmax are calls where the compiler must mind NaN).
+inline double lesser(double a, double b)
+{
+    return a < b ? a : b;
+}
+
+inline double greater(double a, double b)
+{
+    return a > b ? a : b;
+}
+
 // What a lane holds about one child: its box (a centre and half widths,
 // rounded outward) and the part of the margin that depends on it alone.
 struct ChildBox {

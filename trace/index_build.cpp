@@ -76,16 +76,16 @@ void grow(Box *box, const IndexedObject &item)
     double r = fabs((double)s.radius);
     double c[3] = {s.center.x, s.center.y, s.center.z};
     for (int k = 0; k < 3; ++k) {
-        box->lo[k] = fmin(box->lo[k], c[k] - r);
-        box->hi[k] = fmax(box->hi[k], c[k] + r);
+        box->lo[k] = lesser(box->lo[k], c[k] - r);
+        box->hi[k] = greater(box->hi[k], c[k] + r);
     }
 }
 
 void merge(Box *box, const Box &other)
 {
     for (int k = 0; k < 3; ++k) {
-        box->lo[k] = fmin(box->lo[k], other.lo[k]);
-        box->hi[k] = fmax(box->hi[k], other.hi[k]);
+        box->lo[k] = lesser(box->lo[k], other.lo[k]);
+        box->hi[k] = greater(box->hi[k], other.hi[k]);
     }
 }
 
@@ -132,8 +132,8 @@ int widest_centre_axis(const IndexedObject *items, int32_t count)
     double hi[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
     for (int32_t i = 0; i < count; ++i)
         for (int k = 0; k < 3; ++k) {
-            lo[k] = fmin(lo[k], centre(items[i], k));
-            hi[k] = fmax(hi[k], centre(items[i], k));
+            lo[k] = lesser(lo[k], centre(items[i], k));
+            hi[k] = greater(hi[k], centre(items[i], k));
         }
     int axis = 0;
     for (int k = 1; k < 3; ++k)
@@ -148,8 +148,8 @@ int32_t sah_split(IndexedObject *items, int32_t count, int axis)
 {
     double lo = HUGE_VAL, hi = -HUGE_VAL;
     for (int32_t i = 0; i < count; ++i) {
-        lo = fmin(lo, centre(items[i], axis));
-        hi = fmax(hi, centre(items[i], axis));
+        lo = lesser(lo, centre(items[i], axis));
+        hi = greater(hi, centre(items[i], axis));
     }
     if (!(hi > lo))
         return 0;

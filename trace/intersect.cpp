@@ -81,7 +81,13 @@ int plane_hit_t(const PlaneGeometry &plane, RaySegment segment, float *t)
     if (fabs(denominator) < PARALLEL_LIMIT)
         return 0;
     Vector3f v = vec_sub(segment.origin, plane.point);
-    float hit_t = (float)(-vec_dot(n, v) / denominator);
+    double numerator = -vec_dot(n, v);
+    // A quotient of 0 or below fails the test below: no need to divide. (The
+    // product cannot underflow: |denominator| >= PARALLEL_LIMIT, and a
+    // numerator of floats' products is 0 or above 1e-90.)
+    if (numerator * denominator <= 0.0)
+        return 0;
+    float hit_t = (float)(numerator / denominator);
     if (!(hit_t >= HIT_T_MIN && hit_t <= SEGMENT_END))
         return 0;
     *t = hit_t;
