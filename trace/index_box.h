@@ -90,10 +90,11 @@ inline Slab slab(Lanes to_centre, Lanes half, Lanes margin, const SegmentLanes &
     return {centre_t - half_t, centre_t + half_t};
 }
 
-// Which of a node's four boxes the segment (t from 0 to 1) can reach, as
-// bits; `enter` gets, per lane, a t no later than where it comes in.
+// Which of a node's four boxes the segment can reach between t = 0 and
+// t = `until` (at most 1), as bits; `enter` gets, per lane, a t no later
+// than where it comes in.
 inline int32_t reaching_lanes(const Lanes centre[3], const Lanes half[3], Lanes fixed_margin,
-                              const SegmentLanes &s, Lanes *enter)
+                              const SegmentLanes &s, float until, Lanes *enter)
 {
     Lanes x = centre[0] - s.origin[0];
     Lanes y = centre[1] - s.origin[1];
@@ -104,7 +105,7 @@ inline int32_t reaching_lanes(const Lanes centre[3], const Lanes half[3], Lanes 
     Slab sy = slab(y, half[1], margin, s, 1);
     Slab sz = slab(z, half[2], margin, s, 2);
     Lanes first = lanes_max(lanes_max(sx.in, sy.in), lanes_max(sz.in, lanes_of(0.0f)));
-    Lanes last = lanes_min(lanes_min(sx.out, sy.out), lanes_min(sz.out, lanes_of(1.0f)));
+    Lanes last = lanes_min(lanes_min(sx.out, sy.out), lanes_min(sz.out, lanes_of(until)));
     *enter = first;
     return lane_bits_of(first <= last);
 }

@@ -91,10 +91,10 @@ struct Nearest {
 // stack, the nearer on top. Without branches where the children are more
 // than one (which a segment reaches is anyone's guess): the four lanes are
 // sorted, those reached first.
-Pending descend_nearest(const IndexNode &node, const SegmentLanes &segment, Pending *stack, int *top)
+Pending descend_nearest(const IndexNode &node, const SegmentLanes &segment, float until, Pending *stack, int *top)
 {
     Lanes enter;
-    int32_t bits = reaching_lanes(node.centre, node.half, node.fixed_margin, segment, &enter);
+    int32_t bits = reaching_lanes(node.centre, node.half, node.fixed_margin, segment, until, &enter);
     if ((bits & (bits - 1)) == 0) {  // none or one, the commonest cases deep down
         int lane = __builtin_ctz((unsigned)bits | 1u << LANES) & (LANES - 1);
         return pending(node.child[lane], enter[lane]) & -(uint64_t)(bits != 0);
@@ -123,7 +123,7 @@ const int32_t NO_CHILD = INT32_MIN;
 int32_t descend_any(const IndexNode &node, const SegmentLanes &segment, int32_t *stack, int *top)
 {
     Lanes enter;
-    int32_t bits = reaching_lanes(node.centre, node.half, node.fixed_margin, segment, &enter);
+    int32_t bits = reaching_lanes(node.centre, node.half, node.fixed_margin, segment, 1.0f, &enter);
     if (bits == 0)
         return NO_CHILD;
     int32_t next = node.child[__builtin_ctz((unsigned)bits)];
@@ -174,7 +174,10 @@ const SceneObject *index_nearest_hit(RaySegment segment, HitRecord *hit)
     for (;;) {
         int32_t child = pending_child(next);
         if (child >= 0) {
-            next = descend_nearest(scene_index.nodes[child], lanes, stack, &top);
+            // A child entered beyond the best hit cannot hold a nearer one
+            // (a best t beyond 1 is a far root from inside a sphere).
+            float until = best.object && best.t < 1.0f ? best.t : 1.0f;
+            next = descend_nearest(scene_index.nodes[child], lanes, until, stack, &top);
         } else {
             const IndexedObject *items = scene_index.spheres + leaf_first(child);
             for (int32_t i = 0; i < leaf_count(child); ++i)
