@@ -31,7 +31,9 @@ const double TINY_MARGIN = 1e-30;
 // term also covers subnormal results, and components of the direction
 // below 2^-70, taken as 0: over the whole segment such a component moves
 // less than 1e-21. No product reaches the float range (coordinates stay
-// below 1e15, inverses below 2^70), so no infinity or NaN arises.
+// below 1e15, inverses below 2^70), so no infinity or NaN arises; only an
+// empty lane's half width (EMPTY_HALF) may give one, and never two that
+// meet.
 constexpr double LANE_SCALE = 1 + 0x1p-8;
 static_assert(LANE_DISTANCE_ERROR == DISTANCE_ERROR * ROOT_3_ABOVE * LANE_SCALE);
 const double LANE_HALF_ERROR = 0x1p-18;

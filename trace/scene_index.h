@@ -31,7 +31,7 @@ struct OtherObject {
 // lines a node.
 struct IndexNode {
     Lanes centre[3];  // per axis, the box of each child's balls
-    Lanes half[3];    // (rounded outward: small nodes keep the cache warm)
+    Lanes half[3];    // (rounded outward)
     Lanes fixed_margin;  // the part of the error margin that is the child's own
     int32_t child[LANES];
 };
