@@ -115,6 +115,24 @@ Pending descend_nearest(const IndexNode &node, const SegmentLanes &segment, floa
     return p[n - 1];
 }
 
+// A number the index can bound: finite and below LARGEST_INDEXED.
+bool boundable(float v)
+{
+    return float_magnitude_bits(v) <= LARGEST_INDEXED_BITS;
+}
+
+// The next child waiting that may still hold a nearer hit than the best so
+// far (one entered beyond it cannot), or 0 when there is none.
+Pending next_waiting(const Pending *stack, int *top, const Nearest &best)
+{
+    while (*top > 0) {
+        Pending p = stack[--*top];
+        if (!best.object || !entered_beyond(p, best.t))
+            return p;
+    }
+    return 0;
+}
+
 // No child: what descend_any returns when the segment reaches none.
 const int32_t NO_CHILD = INT32_MIN;
 
@@ -143,12 +161,6 @@ int32_t descend_any(const IndexNode &node, const SegmentLanes &segment, int32_t 
 
 }  // namespace
 
-// A number the index can bound: finite and below LARGEST_INDEXED.
-bool boundable(float v)
-{
-    return float_magnitude_bits(v) <= LARGEST_INDEXED_BITS;
-}
-
 bool index_can_answer(RaySegment s)
 {
     // & rather than &&: one branch for the six.
@@ -171,11 +183,10 @@ const SceneObject *index_nearest_hit(RaySegment segment, HitRecord *hit)
     Pending stack[STACK_SIZE];
     int top = 0;
     Pending next = pending(0, 0.0f);
-    for (;;) {
+    while (next != 0) {
         int32_t child = pending_child(next);
         if (child >= 0) {
-            // A child entered beyond the best hit cannot hold a nearer one
-            // (a best t beyond 1 is a far root from inside a sphere).
+            // A best t beyond 1 is a far root from inside a sphere.
             float until = best.object && best.t < 1.0f ? best.t : 1.0f;
             next = descend_nearest(scene_index.nodes[child], lanes, until, stack, &top);
         } else {
@@ -185,14 +196,9 @@ const SceneObject *index_nearest_hit(RaySegment segment, HitRecord *hit)
                     best.offer(items[i].object, items[i].order, t);
             next = 0;
         }
-        // A child entered beyond the best hit cannot hold a nearer one.
-        while (next == 0 || (best.object && entered_beyond(next, best.t))) {
-            if (top == 0)
-                goto done;
-            next = stack[--top];
-        }
+        if (next == 0)
+            next = next_waiting(stack, &top, best);
     }
-done:
     if (best.object)
         object_record(*best.object, segment, best.t, hit);
     return best.object;
