@@ -5,11 +5,16 @@
 #include "bench_support.h"
 #include "trace/camera.h"
 #include "trace/frame.h"
+#include "trace/scene_index.h"
 #include "trace/shade.h"
 
+#include <unistd.h>
+
+// With no scene named, the one already loaded.
 static void trace_all_pixels(benchmark::State &state, const char *scene)
 {
-    bench_load(bench_path(scene), 320, 240);
+    if (scene)
+        bench_load(bench_path(scene), 320, 240);
     for (auto _ : state) {
         float sum = 0;
         for (int16_t y = 0; y < yres; ++y)
@@ -33,3 +38,31 @@ static void BM_TraceTwoBalls(benchmark::State &state)
     trace_all_pixels(state, "scenes/two-balls.scn");
 }
 BENCHMARK(BM_TraceTwoBalls)->Unit(benchmark::kMillisecond);
+
+// The large scenes of bench/make_scenes.py, through the spatial index, as
+// the program traces them (run the script first; without its scenes these
+// say so and measure nothing).
+static void trace_indexed(benchmark::State &state, const char *name)
+{
+    std::string path = bench_path(std::string("build/bench-scenes/") + name + ".scn");
+    if (access(path.c_str(), R_OK) != 0) {
+        state.SkipWithError("no such scene: run bench/make_scenes.py");
+        return;
+    }
+    bench_load(path, 320, 240);
+    free_scene_index();
+    build_scene_index();
+    trace_all_pixels(state, nullptr);
+}
+
+static void BM_TraceGrid10000(benchmark::State &state)
+{
+    trace_indexed(state, "grid-10000");
+}
+BENCHMARK(BM_TraceGrid10000)->Unit(benchmark::kMillisecond);
+
+static void BM_TraceFlake7381(benchmark::State &state)
+{
+    trace_indexed(state, "flake-7381");
+}
+BENCHMARK(BM_TraceFlake7381)->Unit(benchmark::kMillisecond);
