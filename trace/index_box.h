@@ -32,6 +32,23 @@ inline bool finite_and_small(double v)
     return (bits & EXPONENT_BITS) != EXPONENT_BITS && fabs(v) < LARGEST_INDEXED;
 }
 
+// A float the index can bound: finite and below LARGEST_INDEXED, told by
+// its bits (those of the largest float below 10^15; any with larger
+// magnitude bits is larger, infinite or NaN).
+const uint32_t LARGEST_INDEXED_BITS = 0x58635FA9;
+static_assert(__builtin_bit_cast(float, LARGEST_INDEXED_BITS) < LARGEST_INDEXED &&
+              __builtin_bit_cast(float, LARGEST_INDEXED_BITS + 1) > LARGEST_INDEXED);
+
+inline bool index_bounds(float v)
+{
+    uint32_t bits;
+    memcpy(&bits, &v, sizeof bits);
+    return (bits & 0x7FFFFFFF) <= LARGEST_INDEXED_BITS;
+}
+
+// Short segments: a = |D|^2 loses its precision, and the bound with it.
+const double SHORTEST_INDEXED_DIR2 = 1e-24;
+
 // The smaller and the larger of two numbers that are not NaN (fmin and
 // fmax are calls where the compiler must mind NaN).
 inline double lesser(double a, double b)

@@ -10,24 +10,11 @@
 
 namespace {
 
-// Short segments: a = |D|^2 loses its precision, and the bound with it.
-const double SHORTEST_DIR2 = 1e-24;
-// The bits of the largest float below LARGEST_INDEXED (floats with larger
-// magnitude bits are larger, infinite or NaN).
-const uint32_t LARGEST_INDEXED_BITS = 0x58635FA9;
-static_assert(__builtin_bit_cast(float, LARGEST_INDEXED_BITS) < LARGEST_INDEXED &&
-              __builtin_bit_cast(float, LARGEST_INDEXED_BITS + 1) > LARGEST_INDEXED);
-
 uint32_t float_bits(float v)
 {
     uint32_t bits;
     memcpy(&bits, &v, sizeof bits);
     return bits;
-}
-
-uint32_t float_magnitude_bits(float v)
-{
-    return float_bits(v) & 0x7FFFFFFF;
 }
 
 // Every node opened leaves at most three more children waiting than before;
@@ -115,12 +102,6 @@ Pending descend_nearest(const IndexNode &node, const SegmentLanes &segment, floa
     return p[n - 1];
 }
 
-// A number the index can bound: finite and below LARGEST_INDEXED.
-bool boundable(float v)
-{
-    return float_magnitude_bits(v) <= LARGEST_INDEXED_BITS;
-}
-
 // The next child waiting that may still hold a nearer hit than the best so
 // far (one entered beyond it cannot), or 0 when there is none.
 Pending next_waiting(const Pending *stack, int *top, const Nearest &best)
@@ -160,14 +141,6 @@ int32_t descend_any(const IndexNode &node, const SegmentLanes &segment, int32_t 
 }
 
 }  // namespace
-
-bool index_can_answer(RaySegment s)
-{
-    // & rather than &&: one branch for the six.
-    bool small = boundable(s.origin.x) & boundable(s.origin.y) & boundable(s.origin.z) & boundable(s.dir.x) &
-                 boundable(s.dir.y) & boundable(s.dir.z);
-    return small && vec_dot(s.dir, s.dir) >= SHORTEST_DIR2;
-}
 
 const SceneObject *index_nearest_hit(RaySegment segment, HitRecord *hit)
 {

@@ -7,6 +7,7 @@
 #include <stdint.h>
 
 #include "scene/scene_model.h"
+#include "trace/index_box.h"
 #include "trace/lanes.h"
 #include "trace/vector.h"
 
@@ -74,7 +75,16 @@ void free_scene_index();
 
 // Whether the index may answer for this segment; otherwise the list walk
 // must (non-finite or huge numbers, or a segment too short to bound).
-bool index_can_answer(RaySegment segment);
+// Inline: it is asked before every search.
+inline bool index_can_answer(RaySegment segment)
+{
+    // & rather than &&: one branch for the six.
+    const Vector3f &o = segment.origin;
+    const Vector3f &d = segment.dir;
+    bool small = index_bounds(o.x) & index_bounds(o.y) & index_bounds(o.z) & index_bounds(d.x) &
+                 index_bounds(d.y) & index_bounds(d.z);
+    return small && vec_dot(d, d) >= SHORTEST_INDEXED_DIR2;
+}
 
 const SceneObject *index_nearest_hit(RaySegment segment, HitRecord *hit);
 const SceneObject *index_any_hit(RaySegment segment);
