@@ -55,14 +55,5 @@ static void trace_indexed(benchmark::State &state, const char *name)
     trace_all_pixels(state, nullptr);
 }
 
-static void BM_TraceGrid10000(benchmark::State &state)
-{
-    trace_indexed(state, "grid-10000");
-}
-BENCHMARK(BM_TraceGrid10000)->Unit(benchmark::kMillisecond);
-
-static void BM_TraceFlake7381(benchmark::State &state)
-{
-    trace_indexed(state, "flake-7381");
-}
-BENCHMARK(BM_TraceFlake7381)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(trace_indexed, grid_10000, "grid-10000")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(trace_indexed, flake_7381, "flake-7381")->Unit(benchmark::kMillisecond);
