@@ -18,13 +18,20 @@ const int32_t LEAF_SIZE = 4;
 const int32_t FEWEST_INDEXED = 16;
 const int SAH_BINS = 16;
 
-bool indexable(const SceneObject &o)
+// Where an object goes: a sphere of radius 0 is never met (the sphere
+// test's first answer), so it goes nowhere.
+enum Place { NEVER_MET, IN_TREE, TESTED_ALWAYS };
+
+Place place_of(const SceneObject &o)
 {
     if (o.type != OBJECT_SPHERE)
-        return false;
+        return TESTED_ALWAYS;
     const SphereGeometry &s = o.sphere;
-    return finite_and_small(s.center.x) && finite_and_small(s.center.y) && finite_and_small(s.center.z) &&
-           finite_and_small(s.radius);
+    if (s.radius == 0.0f)
+        return NEVER_MET;
+    bool bounded = finite_and_small(s.center.x) && finite_and_small(s.center.y) && finite_and_small(s.center.z) &&
+                   finite_and_small(s.radius);
+    return bounded ? IN_TREE : TESTED_ALWAYS;
 }
 
 double centre(const IndexedObject &item, int axis)
@@ -309,8 +316,11 @@ void free_scene_index()
 void build_scene_index()
 {
     scene_index = {};
-    for (const SceneObject *o = first_object(); o; o = o->next)
-        ++(indexable(*o) ? scene_index.sphere_count : scene_index.other_count);
+    for (const SceneObject *o = first_object(); o; o = o->next) {
+        Place place = place_of(*o);
+        scene_index.sphere_count += place == IN_TREE;
+        scene_index.other_count += place == TESTED_ALWAYS;
+    }
     if (scene_index.sphere_count < FEWEST_INDEXED) {
         scene_index = {};
         return;
@@ -320,9 +330,10 @@ void build_scene_index()
         scene_index.others = (OtherObject *)checked_alloc((long)scene_index.other_count * (long)sizeof(OtherObject));
     int32_t spheres = 0, others = 0, order = 0;
     for (const SceneObject *o = first_object(); o; o = o->next, ++order) {
-        if (indexable(*o))
+        Place place = place_of(*o);
+        if (place == IN_TREE)
             scene_index.spheres[spheres++] = {o->sphere, centre_squares(o->sphere), o, order};
-        else
+        else if (place == TESTED_ALWAYS)
             scene_index.others[others++] = {*o, o, order};
     }
     // A binary tree of n leaves has 2n - 1 nodes. (On DOS its memory stays

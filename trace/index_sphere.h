@@ -15,7 +15,6 @@ struct SegmentTerms {
     double twice_dir[3];
     double twice_a;  // a = |D|^2 rounded to float, then doubled and
     double four_a;   // made four times in double, as the test does
-    bool empty;      // a = 0: the segment reaches nothing
 };
 
 // cx*cx + cy*cy + cz*cz, summed in that order: the first terms of c.
@@ -33,18 +32,17 @@ inline SegmentTerms segment_terms(RaySegment s)
             {(double)o.x * o.x, (double)o.y * o.y, (double)o.z * o.z},
             {2.0f * (double)d.x, 2.0f * (double)d.y, 2.0f * (double)d.z},
             2.0f * (double)a,
-            4.0f * (double)a,
-            a == 0.0f};
+            4.0f * (double)a};
 }
 
-// With a > 0 the far root is never below the near one (every rounding on
-// the way keeps the order), so the near root decides alone when it lies at
-// or past HIT_T_MIN; sphere_hit_t's other conditions then follow.
+// sphere_hit_t's first test (a = 0 or r = 0) never fails here: the index
+// takes no segment with |D|^2 below 1e-24 and no sphere of radius 0. With
+// a > 0 the far root is never below the near one (every rounding on the
+// way keeps the order), so the near root decides alone when it lies at or
+// past HIT_T_MIN; sphere_hit_t's other conditions then follow.
 inline int indexed_sphere_hit_t(const SphereGeometry &sphere, double centre_squares, const SegmentTerms &s,
                                 float *t)
 {
-    if (s.empty || sphere.radius == 0.0f)
-        return 0;
     const double c[3] = {sphere.center.x, sphere.center.y, sphere.center.z};
     const double *o = s.origin;
     float b = (float)(s.twice_dir[0] * (o[0] - c[0]) + s.twice_dir[1] * (o[1] - c[1]) +

@@ -316,8 +316,11 @@ TEST_F(SceneIndexTest, TiesGoToTheObjectNearerTheListHead)
 
 TEST_F(SceneIndexTest, NumbersItCannotBoundStayOutside)
 {
+    // Three spheres it cannot bound and a plane stay outside the tree; the
+    // last sphere, of radius 0 (never met, NaN or not), goes nowhere.
     load_scene_text("s 0 0 5 1 1 0 0 10 0\ns 1e30 0 0 1 1 0 0 10 0\ns 0 0 0 inf 1 0 0 10 0\n"
-                    "s nan 0 0 1 1 0 0 10 0\np 0 -1 0 0 1 1 1 0 0 0 1 0\n" + far_spheres());
+                    "s nan 0 0 1 1 0 0 10 0\np 0 -1 0 0 1 1 1 0 0 0 1 0\ns nan 0 0 0 1 1 1 0 0\n" +
+                    far_spheres());
     build_scene_index();
     EXPECT_EQ(scene_index.sphere_count, 21);
     EXPECT_EQ(scene_index.other_count, 4);
