@@ -2,11 +2,6 @@
 
 #include <math.h>
 
-// The window's far end: t = 1 is origin + dir.
-static const double SEGMENT_END = 1.0;
-// Below this |N . D| a segment counts as parallel to a plane.
-static const double PARALLEL_LIMIT = HIT_T_MIN;
-
 // Mirrors the segment's own direction about the normal and makes it unit.
 static Vector3f unit_reflection(Vector3f dir, Vector3f normal)
 {
@@ -74,44 +69,12 @@ void sphere_record(const SphereGeometry &sphere, RaySegment segment, float t, Hi
     *hit = {point, normal, unit_reflection(segment.dir, normal), t};
 }
 
-int plane_hit_t(const PlaneGeometry &plane, RaySegment segment, float *t)
-{
-    const Vector3f &n = plane.normal;
-    double denominator = vec_dot(n, segment.dir);
-    if (fabs(denominator) < PARALLEL_LIMIT)
-        return 0;
-    Vector3f v = vec_sub(segment.origin, plane.point);
-    double numerator = -vec_dot(n, v);
-    // A quotient of 0 or below fails the test below: no need to divide. (The
-    // product cannot underflow: |denominator| >= PARALLEL_LIMIT, and a
-    // numerator of floats' products is 0 or above 1e-90.)
-    if (numerator * denominator <= 0.0)
-        return 0;
-    float hit_t = (float)(numerator / denominator);
-    if (!(hit_t >= HIT_T_MIN && hit_t <= SEGMENT_END))
-        return 0;
-    *t = hit_t;
-    return 1;
-}
-
 void plane_record(const PlaneGeometry &plane, RaySegment segment, float t, HitRecord *hit)
 {
     const Vector3f &d = segment.dir;
     Vector3f point = {(float)((double)d.x * t + segment.origin.x), (float)((double)d.y * t + segment.origin.y),
                       (float)((double)d.z * t + segment.origin.z)};
     *hit = {point, plane.normal, unit_reflection(d, plane.normal), t};
-}
-
-int object_hit_t(const SceneObject &object, RaySegment segment, float *t)
-{
-    switch (object.type) {
-    case OBJECT_SPHERE:
-        return sphere_hit_t(object.sphere, segment, t);
-    case OBJECT_PLANE:
-        return plane_hit_t(object.plane, segment, t);
-    default:
-        return 0;
-    }
 }
 
 void object_record(const SceneObject &object, RaySegment segment, float t, HitRecord *hit)
