@@ -62,7 +62,8 @@ static Vector3f add_lights(Vector3f colour, const SurfaceMaterial &m, const HitR
             continue;
         if (light_blocked({hit.point, to_light}, i))
             continue;
-        float specular = m.spec_power > 0.0f ? (float)pow(base, (double)m.spec_power) : 0.0f;
+        // pow(+0, power) is +0 for every power above 0: no call needed.
+        float specular = m.spec_power > 0.0f && base > 0.0 ? (float)pow(base, (double)m.spec_power) : 0.0f;
         colour = add_light(colour, m.color, diffuse, specular);
     }
     return colour;
