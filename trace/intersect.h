@@ -15,12 +15,55 @@ constexpr double PARALLEL_LIMIT = HIT_T_MIN;
 // The two halves of each test: whether the segment meets the object and at
 // which t, then the record of that hit. Together they are the test with a
 // record; the first alone is the yes-or-no test.
-int sphere_hit_t(const SphereGeometry &sphere, RaySegment segment, float *t);
 void sphere_record(const SphereGeometry &sphere, RaySegment segment, float t, HitRecord *hit);
 void plane_record(const PlaneGeometry &plane, RaySegment segment, float t, HitRecord *hit);
 void object_record(const SceneObject &object, RaySegment segment, float t, HitRecord *hit);
 
-// Inline, as planes are tried by every search.
+// Inline: every search tries them, most of them in a loop.
+// c = |O - C|^2 - r^2 in its expanded form, summed in this order.
+inline float sphere_c(Vector3f c, Vector3f o, float r)
+{
+    return (float)((double)c.x * c.x + (double)c.y * c.y + (double)c.z * c.z + (double)o.x * o.x +
+                   (double)o.y * o.y + (double)o.z * o.z +
+                   2.0f * (-(double)c.x * o.x - (double)c.y * o.y - (double)c.z * o.z) -
+                   (double)r * r);
+}
+
+inline int sphere_hit_t(const SphereGeometry &sphere, RaySegment segment, float *t)
+{
+    const Vector3f &o = segment.origin;
+    const Vector3f &d = segment.dir;
+    const Vector3f &c = sphere.center;
+    float r = sphere.radius;
+
+    float a = (float)vec_dot(d, d);
+    // A zero-length segment reaches nothing, and a sphere of radius 0 has no
+    // surface to meet (its normal would be 0/0).
+    if (a == 0.0f || r == 0.0f)
+        return 0;
+    float b = (float)((2.0f * (double)d.x) * ((double)o.x - c.x) +
+                      (2.0f * (double)d.y) * ((double)o.y - c.y) +
+                      (2.0f * (double)d.z) * ((double)o.z - c.z));
+    float cc = sphere_c(c, o, r);
+
+    float discriminant = (float)((double)b * b - (4.0f * (double)a) * cc);
+    if (discriminant < 0.0f)
+        return 0;
+    float s = (float)sqrt((double)discriminant);
+    float far_root = (float)((-(double)b + s) / (2.0f * (double)a));
+    float near_root = (float)((-(double)b - s) / (2.0f * (double)a));
+
+    // One root at or past the near end and one at or before the far end make
+    // a hit, even when no single root lies inside the window.
+    bool reaches = far_root >= HIT_T_MIN || near_root >= HIT_T_MIN;
+    bool starts_before_end = far_root <= SEGMENT_END || near_root <= SEGMENT_END;
+    if (!reaches || !starts_before_end)
+        return 0;
+    // Inside the sphere the far root is taken even when it lies beyond 1.
+    *t = near_root >= HIT_T_MIN ? near_root : far_root;
+    return 1;
+}
+
 inline int plane_hit_t(const PlaneGeometry &plane, RaySegment segment, float *t)
 {
     const Vector3f &n = plane.normal;
