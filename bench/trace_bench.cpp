@@ -1,14 +1,13 @@
 // The tracer alone: every pixel of a 320x240 picture through
 // primary_ray_for_pixel and cast_ray, nothing shown.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include "bench_support.h"
 #include "trace/camera.h"
 #include "trace/frame.h"
 #include "trace/scene_index.h"
 #include "trace/shade.h"
-
-#include <unistd.h>
 
 // With no scene named, the one already loaded.
 static void trace_all_pixels(benchmark::State &state, const char *scene)

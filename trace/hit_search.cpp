@@ -32,14 +32,14 @@ const SceneObject *list_any_hit(RaySegment segment)
 
 const SceneObject *nearest_hit(RaySegment segment, HitRecord *hit)
 {
-    if (scene_index.node_count > 0 && index_can_answer(segment))
+    if (index_answers(segment))
         return index_nearest_hit(segment, hit);
     return list_nearest_hit(segment, hit);
 }
 
 const SceneObject *any_hit(RaySegment segment)
 {
-    if (scene_index.node_count > 0 && index_can_answer(segment))
+    if (index_answers(segment))
         return index_any_hit(segment);
     return list_any_hit(segment);
 }

@@ -1,8 +1,6 @@
 #include "trace/index_box.h"
 
 #include <math.h>
-#include <stdint.h>
-#include <string.h>
 
 namespace {
 

@@ -21,20 +21,10 @@ const int SAH_DEPTH = 64;
 // such segments take the list walk.
 constexpr double LARGEST_INDEXED = 1e15;
 
-// Whether a number is finite and small enough for the error bound.
-// Infinities and NaN are told by their bits, not by comparisons: an x87
-// emulator may answer a comparison with NaN either way.
-inline bool finite_and_small(double v)
-{
-    const uint64_t EXPONENT_BITS = 0x7FF0000000000000ull;
-    uint64_t bits;
-    memcpy(&bits, &v, sizeof bits);
-    return (bits & EXPONENT_BITS) != EXPONENT_BITS && fabs(v) < LARGEST_INDEXED;
-}
-
 // A float the index can bound: finite and below LARGEST_INDEXED, told by
 // its bits (those of the largest float below 10^15; any with larger
-// magnitude bits is larger, infinite or NaN).
+// magnitude bits is larger, infinite or NaN). Bits, not comparisons: an
+// x87 emulator may answer a comparison with NaN either way.
 const uint32_t LARGEST_INDEXED_BITS = 0x58635FA9;
 static_assert(__builtin_bit_cast(float, LARGEST_INDEXED_BITS) < LARGEST_INDEXED &&
               __builtin_bit_cast(float, LARGEST_INDEXED_BITS + 1) > LARGEST_INDEXED);

@@ -29,8 +29,8 @@ Place place_of(const SceneObject &o)
     const SphereGeometry &s = o.sphere;
     if (s.radius == 0.0f)
         return NEVER_MET;
-    bool bounded = finite_and_small(s.center.x) && finite_and_small(s.center.y) && finite_and_small(s.center.z) &&
-                   finite_and_small(s.radius);
+    bool bounded = index_bounds(s.center.x) && index_bounds(s.center.y) && index_bounds(s.center.z) &&
+                   index_bounds(s.radius);
     return bounded ? IN_TREE : TESTED_ALWAYS;
 }
 
@@ -133,7 +133,14 @@ ChildBox child_box(const IndexedObject *items, int32_t count)
     return bound_child(box.lo, box.hi, balls);
 }
 
-int widest_centre_axis(const IndexedObject *items, int32_t count)
+// The range of the spheres' centres along one axis.
+struct CentreRange {
+    int axis;
+    double lo;
+    double hi;
+};
+
+CentreRange widest_centre_range(const IndexedObject *items, int32_t count)
 {
     double lo[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL};
     double hi[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
@@ -146,18 +153,16 @@ int widest_centre_axis(const IndexedObject *items, int32_t count)
     for (int k = 1; k < 3; ++k)
         if (hi[k] - lo[k] > hi[axis] - lo[axis])
             axis = k;
-    return axis;
+    return {axis, lo[axis], hi[axis]};
 }
 
-// The surface area heuristic over binned centres along `axis`: the number
-// of items that go first, or 0 when no split beats keeping them together.
-int32_t sah_split(IndexedObject *items, int32_t count, int axis)
+// The surface area heuristic over binned centres along the range's axis:
+// the number of items that go first, or 0 when no split beats keeping them
+// together.
+int32_t sah_split(IndexedObject *items, int32_t count, CentreRange range)
 {
-    double lo = HUGE_VAL, hi = -HUGE_VAL;
-    for (int32_t i = 0; i < count; ++i) {
-        lo = lesser(lo, centre(items[i], axis));
-        hi = greater(hi, centre(items[i], axis));
-    }
+    int axis = range.axis;
+    double lo = range.lo, hi = range.hi;
     if (!(hi > lo))
         return 0;
     double scale = SAH_BINS / (hi - lo);
@@ -218,11 +223,11 @@ int32_t build_binary(BinaryTree *tree, int32_t first, int32_t count, int depth)
     tree->nodes[index] = {first, count, 0, (float)half_area(box_of(items, count))};
     if (count <= LEAF_SIZE)
         return index;
-    int axis = widest_centre_axis(items, count);
-    int32_t split = depth < SAH_DEPTH ? sah_split(items, count, axis) : 0;
+    CentreRange range = widest_centre_range(items, count);
+    int32_t split = depth < SAH_DEPTH ? sah_split(items, count, range) : 0;
     if (split == 0) {
         split = count / 2;
-        select_kth(items, count, split, axis);
+        select_kth(items, count, split, range.axis);
     }
     build_binary(tree, first, split, depth + 1);  // the first child follows its parent
     tree->nodes[index].second = build_binary(tree, first + split, count - split, depth + 1);

@@ -7,6 +7,7 @@
 
 #include <math.h>
 
+#include "trace/intersect.h"
 #include "trace/vector.h"
 
 struct SegmentTerms {
@@ -56,7 +57,7 @@ inline int indexed_sphere_hit_t(const SphereGeometry &sphere, double centre_squa
     float near_root = (float)((-(double)b - root) / s.twice_a);
     if (near_root >= HIT_T_MIN) {
         *t = near_root;
-        return near_root <= 1.0;
+        return near_root <= SEGMENT_END;
     }
     float far_root = (float)((-(double)b + root) / s.twice_a);
     *t = far_root;

@@ -19,7 +19,8 @@ void sphere_record(const SphereGeometry &sphere, RaySegment segment, float t, Hi
 void plane_record(const PlaneGeometry &plane, RaySegment segment, float t, HitRecord *hit);
 void object_record(const SceneObject &object, RaySegment segment, float t, HitRecord *hit);
 
-// Inline: every search tries them, most of them in a loop.
+// The tests are inline: every search tries them, most of them in a loop.
+
 // c = |O - C|^2 - r^2 in its expanded form, summed in this order.
 inline float sphere_c(Vector3f c, Vector3f o, float r)
 {

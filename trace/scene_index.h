@@ -86,6 +86,12 @@ inline bool index_can_answer(RaySegment segment)
     return small && vec_dot(d, d) >= SHORTEST_INDEXED_DIR2;
 }
 
+// Whether the index is built and may answer for this segment.
+inline bool index_answers(RaySegment segment)
+{
+    return scene_index.node_count > 0 && index_can_answer(segment);
+}
+
 const SceneObject *index_nearest_hit(RaySegment segment, HitRecord *hit);
 const SceneObject *index_any_hit(RaySegment segment);
 // Whether anything blocks the segment to light number `light`.

@@ -8,7 +8,7 @@
 
 bool light_blocked(RaySegment shadow, int16_t light)
 {
-    if (scene_index.node_count > 0 && index_can_answer(shadow))
+    if (index_answers(shadow))
         return index_light_blocked(shadow, light);
     return any_hit(shadow) != nullptr;
 }
