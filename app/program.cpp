@@ -2,16 +2,16 @@
 
 #include <stdio.h>
 
-#include "app/checked_alloc.h"
 #include "app/command_line.h"
 #include "app/key_loop.h"
-#include "app/log.h"
+#include "base/checked_alloc.h"
+#include "base/frame.h"
+#include "base/log.h"
 #include "display/palette.h"
 #include "display/vga_driver.h"
 #include "platform/platform.h"
+#include "render/progressive_render.h"
 #include "scene/scene_reader.h"
-#include "trace/frame.h"
-#include "trace/render.h"
 #include "trace/scene_index.h"
 
 static const int16_t BITS_PER_PIXEL = 8;

@@ -3,10 +3,10 @@
 #include <stdio.h>
 #include <stdlib.h>
 
-#include "app/log.h"
+#include "base/frame.h"
+#include "base/log.h"
 #include "scene/scene_model.h"
 #include "scene/scene_reader.h"
-#include "trace/frame.h"
 
 std::string bench_path(const std::string &relative)
 {

@@ -2,15 +2,15 @@
 // emulated adapter, the scan-out and PNG of a screenshot, one dither pass.
 #include <benchmark/benchmark.h>
 
+#include "base/frame.h"
 #include "bench_support.h"
 #include "display/dither.h"
 #include "display/palette.h"
 #include "display/vga_driver.h"
 #include "platform/host/screenshot.h"
-#include "platform/host/vga.h"
-#include "platform/host/vga_scanout.h"
-#include "trace/frame.h"
-#include "trace/render.h"
+#include "platform/vga/adapter.h"
+#include "platform/vga/scanout.h"
+#include "render/progressive_render.h"
 
 static void start_display()
 {

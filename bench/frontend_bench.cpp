@@ -10,12 +10,12 @@
 #include <atomic>
 #include <thread>
 
+#include "base/frame.h"
 #include "bench_support.h"
 #include "display/palette.h"
 #include "display/vga_driver.h"
 #include "platform/host/frontend.h"
-#include "trace/frame.h"
-#include "trace/render.h"
+#include "render/progressive_render.h"
 
 static void rendered_picture()
 {

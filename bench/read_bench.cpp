@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "app/log.h"
+#include "base/log.h"
 #include "scene/scene_model.h"
 #include "scene/scene_reader.h"
 

@@ -3,9 +3,9 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include "base/frame.h"
 #include "bench_support.h"
 #include "trace/camera.h"
-#include "trace/frame.h"
 #include "trace/scene_index.h"
 #include "trace/shade.h"
 

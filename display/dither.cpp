@@ -1,10 +1,10 @@
 #include "display/dither.h"
 
+#include "base/frame.h"
+#include "base/pixel_format.h"
 #include "display/palette.h"
 #include "display/vga_driver.h"
 #include "platform/platform.h"
-#include "trace/frame.h"
-#include "trace/pixel_format.h"
 
 static const float WEIGHT_RIGHT = 0.4375f;        // 7/16
 static const float WEIGHT_BELOW_LEFT = 0.1875f;   // 3/16

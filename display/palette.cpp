@@ -3,7 +3,7 @@
 #include <math.h>
 #include <stdint.h>
 
-#include "app/log.h"
+#include "base/log.h"
 #include "display/vga_driver.h"
 
 static const int16_t PALETTE_SIZE = 256;

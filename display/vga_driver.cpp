@@ -44,7 +44,7 @@ static void unlock_crtc()
 {
     port_out8(PORT_CRTC, CRTC_VERTICAL_RETRACE_END);
     uint8_t value = port_in8(PORT_CRTC_DATA);
-    port_out8(PORT_CRTC_DATA, (uint8_t)(value & ~CRTC_PROTECT_BIT));
+    port_out8(PORT_CRTC_DATA, (uint8_t)(value & ~CRTC_PROTECT));
 }
 
 int16_t set_video_mode(int16_t width, int16_t height, int16_t bits_per_pixel)
@@ -92,7 +92,7 @@ void save_vga_state()
     s.misc_output = port_in8(PORT_MISC_READ);
     for (int16_t i = 0; i < DAC_ENTRIES; ++i) {
         port_out8(PORT_DAC_READ_INDEX, (uint8_t)i);
-        for (int k = 0; k < 3; ++k)
+        for (int k = 0; k < DAC_COMPONENTS; ++k)
             s.dac_palette[i][k] = port_in8(PORT_DAC_DATA);
     }
 }
@@ -119,7 +119,7 @@ void restore_vga_state()
     port_out8(PORT_MISC_WRITE, s.misc_output);
     for (int16_t i = 0; i < DAC_ENTRIES; ++i) {
         port_out8(PORT_DAC_WRITE_INDEX, (uint8_t)i);
-        for (int k = 0; k < 3; ++k)
+        for (int k = 0; k < DAC_COMPONENTS; ++k)
             port_out8(PORT_DAC_DATA, s.dac_palette[i][k]);
     }
 }

@@ -4,7 +4,7 @@
 
 #include <stdint.h>
 
-#include "display/vga_ports.h"
+#include "platform/vga_registers.h"
 
 struct VgaSavedState {
     uint8_t attribute_regs[ATTRIBUTE_REGISTERS];
@@ -12,7 +12,7 @@ struct VgaSavedState {
     uint8_t sequencer_regs[SEQUENCER_REGISTERS];
     uint8_t crtc_regs[CRTC_REGISTERS];
     uint8_t misc_output;
-    uint8_t dac_palette[DAC_ENTRIES][3];  // 6-bit values as the DAC returns them
+    uint8_t dac_palette[DAC_ENTRIES][DAC_COMPONENTS];  // 6-bit values as the DAC returns them
 };
 
 extern VgaSavedState vga_saved_state;

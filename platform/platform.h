@@ -29,7 +29,7 @@ bool platform_spatial_index_enabled();
 #if defined(LUMO16_TARGET_DOS)
 #include "platform/dos/video_pointer.h"
 #else
-#include "platform/host/video_pointer.h"
+#include "platform/vga/video_pointer.h"  // the emulated adapter's memory
 #endif
 
 // Byte 0 of VGA memory, segment 0xA000.

@@ -4,7 +4,7 @@
 
 #include <stdint.h>
 
-#include "trace/vector.h"
+#include "base/vector.h"
 
 constexpr int16_t OBJECT_SPHERE = 1;
 constexpr int16_t OBJECT_PLANE = 2;

@@ -3,8 +3,8 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "app/checked_alloc.h"
-#include "app/log.h"
+#include "base/checked_alloc.h"
+#include "base/log.h"
 #include "scene/scene_model.h"
 
 static const int LINE_BUFFER_SIZE = 256;

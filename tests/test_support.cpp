@@ -3,13 +3,13 @@
 #include <stdio.h>
 #include <stdlib.h>
 
-#include "app/log.h"
+#include "base/frame.h"
+#include "base/log.h"
 #include "display/palette.h"
-#include "platform/host/vga.h"
+#include "platform/vga/adapter.h"
 #include "scene/scene_model.h"
 #include "scene/scene_reader.h"
 #include "trace/scene_index.h"
-#include "trace/frame.h"
 
 void reset_scene()
 {

@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "trace/vector.h"
+#include "base/vector.h"
 
 // Frees whatever an earlier test read and starts from the empty model.
 void reset_scene();

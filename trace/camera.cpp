@@ -1,7 +1,8 @@
 #include "trace/camera.h"
 
+#include "base/frame.h"
 #include "scene/scene_model.h"
-#include "trace/frame.h"
+#include "trace/hit_record.h"
 
 CameraBasis camera_basis(Vector3f position, Vector3f target)
 {

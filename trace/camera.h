@@ -4,7 +4,7 @@
 
 #include <stdint.h>
 
-#include "trace/vector.h"
+#include "base/vector.h"
 
 constexpr Vector3f WORLD_UP = {0.0f, 1.0f, 0.0f};
 // The float nearest 8/pi (bits 0x4022F983).

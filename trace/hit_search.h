@@ -3,7 +3,7 @@
 #pragma once
 
 #include "scene/scene_model.h"
-#include "trace/vector.h"
+#include "trace/hit_record.h"
 
 // The object with the smallest t, ties to the one nearer the list head, its
 // record in `hit`; null when nothing is met.

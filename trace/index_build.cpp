@@ -4,7 +4,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "app/checked_alloc.h"
+#include "base/checked_alloc.h"
 #include "trace/index_box.h"
 #include "trace/index_sphere.h"
 #include "trace/scene_index.h"

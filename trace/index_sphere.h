@@ -7,8 +7,8 @@
 
 #include <math.h>
 
+#include "trace/hit_record.h"
 #include "trace/intersect.h"
-#include "trace/vector.h"
 
 struct SegmentTerms {
     double origin[3];

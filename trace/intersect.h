@@ -5,7 +5,7 @@
 #include <math.h>
 
 #include "scene/scene_model.h"
-#include "trace/vector.h"
+#include "trace/hit_record.h"
 
 // The window's far end: t = 1 is origin + dir.
 constexpr double SEGMENT_END = 1.0;

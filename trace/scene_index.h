@@ -7,9 +7,9 @@
 #include <stdint.h>
 
 #include "scene/scene_model.h"
+#include "trace/hit_record.h"
 #include "trace/index_box.h"
 #include "trace/lanes.h"
-#include "trace/vector.h"
 
 struct IndexedObject {
     SphereGeometry sphere;  // a copy, next to its neighbours in the tree

@@ -5,7 +5,7 @@
 #include <stdint.h>
 
 #include "scene/scene_model.h"
-#include "trace/vector.h"
+#include "trace/hit_record.h"
 
 constexpr Vector3f AMBIENT_COLOR = {0.05f, 0.05f, 0.05f};
 constexpr Vector3f BLACK = {0.0f, 0.0f, 0.0f};

@@ -4,10 +4,9 @@
 #include <unistd.h>
 
 #include "platform/host/screenshot.h"
-#include "platform/host/vga_scanout.h"
+#include "platform/key_codes.h"
 #include "platform/platform.h"
-
-static const uint8_t KEY_ESCAPE = 27;
+#include "platform/vga/scanout.h"
 
 HostConsole host_console;
 
@@ -115,7 +114,7 @@ static void block_for_key()
     }
     // With the script used up and no keyboard, Escape ends the run.
     if (!frontend().wait_keys(&c.waiting))
-        c.waiting.push_back(KEY_ESCAPE);
+        c.waiting.push_back(KEY_CODE_ESCAPE);
 }
 
 uint8_t console_read_key()

@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "platform/host/frontend.h"
-#include "platform/host/pc_keys.h"
 #include "platform/host/terminal_keys.h"
-#include "platform/host/vga_scanout.h"
+#include "platform/key_codes.h"
+#include "platform/vga/scanout.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "platform/host/frontend.h"
-#include "platform/host/pc_keys.h"
 #include "platform/host/screenshot.h"
 #include "platform/host/sdl_keys.h"
 #include "platform/host/sdl_library.h"
-#include "platform/host/vga_scanout.h"
+#include "platform/key_codes.h"
+#include "platform/vga/scanout.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <string.h>
 
-#include "platform/host/pc_keys.h"
+#include "platform/key_codes.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "platform/host/terminal_keys.h"
 
-#include "platform/host/pc_keys.h"
+#include "platform/key_codes.h"
 
 namespace {
 

@@ -2,14 +2,14 @@
 
 #include <set>
 
-#include "app/log.h"
+#include "base/frame.h"
+#include "base/log.h"
+#include "base/pixel_format.h"
 #include "display/dither.h"
 #include "display/palette.h"
 #include "display/vga_driver.h"
-#include "platform/host/vga.h"
+#include "platform/vga/adapter.h"
 #include "test_support.h"
-#include "trace/frame.h"
-#include "trace/pixel_format.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <math.h>
 
-#include "app/log.h"
+#include "base/log.h"
 #include "display/palette.h"
 #include "display/port_trace.h"
 #include "test_support.h"

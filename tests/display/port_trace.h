@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "platform/host/vga.h"
+#include "platform/vga/adapter.h"
 
 struct PortTrace {
     std::vector<VgaPortAccess> accesses;

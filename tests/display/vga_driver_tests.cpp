@@ -3,8 +3,8 @@
 
 #include "display/port_trace.h"
 #include "display/vga_driver.h"
-#include "platform/host/vga.h"
-#include "platform/host/vga_scanout.h"
+#include "platform/vga/adapter.h"
+#include "platform/vga/scanout.h"
 
 namespace {
 

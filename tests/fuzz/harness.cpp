@@ -8,16 +8,16 @@
 #include <vector>
 
 #include "app/command_line.h"
-#include "app/log.h"
+#include "base/frame.h"
+#include "base/log.h"
+#include "base/pixel_format.h"
 #include "display/dither.h"
 #include "display/palette.h"
 #include "display/vga_driver.h"
-#include "platform/host/vga.h"
+#include "platform/vga/adapter.h"
 #include "scene/scene_model.h"
 #include "scene/scene_reader.h"
 #include "trace/camera.h"
-#include "trace/frame.h"
-#include "trace/pixel_format.h"
 #include "trace/shade.h"
 
 FILE *fuzz_stdout;

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "base/frame.h"
 #include "scene/scene_model.h"
 #include "test_support.h"
 #include "trace/camera.h"
-#include "trace/frame.h"
 
 namespace {
 

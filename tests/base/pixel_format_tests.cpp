@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "trace/pixel_format.h"
+#include "base/pixel_format.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "trace/frame.h"
+#include "base/frame.h"
 
 int16_t xres = 320;
 int16_t yres = 240;

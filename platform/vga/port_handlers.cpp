@@ -1,20 +1,7 @@
 // Port handlers of the emulated adapter, one small switch per port.
-#include "platform/host/vga.h"
+#include "platform/vga/port_handlers.h"
 
-#include "display/vga_ports.h"
-
-Vga vga;
-// The program starts on a VGA left in 80x25 text mode.
-static const bool POWERED_ON = (vga_power_on(), true);
-
-static const uint8_t DAC_VALUE_MASK = 0x3F;
-static const uint8_t ATTRIBUTE_INDEX_MASK = 0x1F;
-static const uint8_t CRTC_OVERFLOW = 0x07;
-static const uint8_t OVERFLOW_LINE_COMPARE_BIT = 0x10;  // writable despite the protection
-// Bits 0 (display disabled) and 3 (vertical retrace) of input status 1, toggled
-// on every read so that retrace waits end.
-static const uint8_t STATUS_RETRACE_BITS = 0x09;
-static const uint8_t DAC_STATE_READING = 0x03;
+#include "platform/vga/adapter.h"
 
 template <int N>
 static uint8_t read_indexed(const uint8_t (&regs)[N], uint8_t index)
@@ -32,11 +19,11 @@ static void write_indexed(uint8_t (&regs)[N], uint8_t index, uint8_t value)
 static void write_crtc(uint8_t value)
 {
     VgaCrtc &c = vga.crtc;
-    bool locked = c.regs[CRTC_VERTICAL_RETRACE_END] & CRTC_PROTECT_BIT;
+    bool locked = c.regs[CRTC_VERTICAL_RETRACE_END] & CRTC_PROTECT;
     if (locked && c.index <= CRTC_OVERFLOW) {
         if (c.index == CRTC_OVERFLOW)
-            c.regs[CRTC_OVERFLOW] = (uint8_t)((c.regs[CRTC_OVERFLOW] & ~OVERFLOW_LINE_COMPARE_BIT) |
-                                              (value & OVERFLOW_LINE_COMPARE_BIT));
+            c.regs[CRTC_OVERFLOW] = (uint8_t)((c.regs[CRTC_OVERFLOW] & ~CRTC_OVERFLOW_LINE_COMPARE_8) |
+                                              (value & CRTC_OVERFLOW_LINE_COMPARE_8));
         return;
     }
     write_indexed(c.regs, c.index, value);
@@ -46,7 +33,7 @@ static void write_attribute(uint8_t value)
 {
     VgaAttribute &a = vga.attr;
     if (!a.expecting_data) {
-        a.index = value & ATTRIBUTE_INDEX_MASK;
+        a.index = value & ATTR_INDEX;
         a.palette_source = value & ATTRIBUTE_PALETTE_SOURCE;
     } else {
         write_indexed(a.regs, a.index, value);
@@ -65,8 +52,8 @@ static void set_dac_index(uint8_t *index, uint8_t value, bool reading)
 static void write_dac_data(uint8_t value)
 {
     VgaDac &d = vga.dac;
-    d.entries[d.write_index][d.step] = value & DAC_VALUE_MASK;
-    if (++d.step == 3) {
+    d.entries[d.write_index][d.step] = value & DAC_VALUE;
+    if (++d.step == DAC_COMPONENTS) {
         d.step = 0;
         ++d.write_index;
     }
@@ -76,7 +63,7 @@ static uint8_t read_dac_data()
 {
     VgaDac &d = vga.dac;
     uint8_t value = d.entries[d.read_index][d.step];
-    if (++d.step == 3) {
+    if (++d.step == DAC_COMPONENTS) {
         d.step = 0;
         ++d.read_index;
     }
@@ -120,6 +107,7 @@ uint8_t vga_port_read(uint16_t port)
     case PORT_CRTC: return vga.crtc.index;
     case PORT_CRTC_DATA: return read_indexed(vga.crtc.regs, vga.crtc.index);
     case PORT_INPUT_STATUS_1:
+        // The retrace bits change on every read, so that retrace waits end.
         vga.attr.expecting_data = false;
         vga.status_toggle ^= STATUS_RETRACE_BITS;
         return vga.status_toggle;

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "display/vga_driver.h"
-#include "platform/host/vga.h"
-#include "platform/host/vga_scanout.h"
 #include "platform/platform.h"
+#include "platform/vga/adapter.h"
+#include "platform/vga/scanout.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-// On the host, video memory is the emulated adapter's: a pointer-like value
-// whose stores go through the adapter's CPU write logic.
+// On a target with the emulated adapter, video memory is the adapter's: a
+// pointer-like value whose stores go through the adapter's CPU write logic.
 #pragma once
 
 #include <stdint.h>
 
-void vga_cpu_write(uint32_t address, uint8_t value);
+#include "platform/vga/cpu_writes.h"
 
 class VideoPointer {
 public:

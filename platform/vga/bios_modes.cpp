@@ -1,6 +1,8 @@
 // Register tables and DAC contents the BIOS loads for the two modes the
 // program meets: 80x25 colour text (0x03) and 320x200x256 (0x13).
-#include "platform/host/vga.h"
+#include "platform/vga/bios_modes.h"
+
+#include "platform/vga/adapter.h"
 
 #include <string.h>
 
@@ -8,10 +10,10 @@ namespace {
 
 struct ModeRegisters {
     uint8_t misc;
-    uint8_t seq[5];
-    uint8_t crtc[25];
-    uint8_t gfx[9];
-    uint8_t attr[21];
+    uint8_t seq[SEQUENCER_REGISTERS];
+    uint8_t crtc[CRTC_REGISTERS];
+    uint8_t gfx[GRAPHICS_REGISTERS];
+    uint8_t attr[ATTRIBUTE_REGISTERS];
 };
 
 const ModeRegisters MODE_03H = {
@@ -133,8 +135,8 @@ void vga_set_mode(uint8_t mode)
     vga.dac.read_index = 0;
     vga.dac.step = 0;
     vga.dac.reading = false;
-    vga.bios_mode = mode == 0x13 ? 0x13 : 0x03;
-    if (mode == 0x13) {
+    vga.bios_mode = mode == VIDEO_MODE_13H ? VIDEO_MODE_13H : VIDEO_MODE_TEXT_80X25;
+    if (mode == VIDEO_MODE_13H) {
         load_registers(MODE_13H);
         load_mode_13h_dac();
         return;
@@ -143,13 +145,4 @@ void vga_set_mode(uint8_t mode)
     load_registers(MODE_03H);
     load_ega_dac();
     clear_text_page();
-}
-
-void vga_power_on()
-{
-    vga.seq.index = 0;
-    vga.crtc.index = 0;
-    vga.gfx.index = 0;
-    vga.attr.index = 0;
-    vga_set_mode(0x03);
 }

@@ -1,4 +1,5 @@
-// Value types of the tracer and the numeric rules they follow.
+// Vectors and ray segments, and the numeric rules every computation on them
+// follows.
 //
 // Every stored value is a 32-bit float; every expression is evaluated in
 // double and rounded to float once, when it is stored. The casts to double
@@ -19,16 +20,6 @@ struct RaySegment {
     Vector3f origin;
     Vector3f dir;
 };
-
-struct HitRecord {
-    Vector3f point;
-    Vector3f normal;       // never turned toward the segment
-    Vector3f reflect_dir;  // unit length
-    float t;
-};
-
-constexpr float RAY_REACH = 1000.0f;
-constexpr double HIT_T_MIN = 1e-6;  // a double on purpose: the float nearest 1e-6 fails it
 
 // a . b, summed left to right in double, not rounded.
 inline double vec_dot(Vector3f a, Vector3f b)

@@ -1,19 +1,14 @@
 // CPU writes into the A000 window, through the sequencer's memory mode.
-#include "platform/host/vga.h"
+#include "platform/vga/cpu_writes.h"
 
-#include "display/vga_ports.h"
+#include "platform/vga/adapter.h"
 
-static const uint8_t MEMORY_MODE_CHAIN4 = 0x08;
-static const uint8_t MEMORY_MODE_NO_ODD_EVEN = 0x04;
-static const uint8_t GFX_MISC = 0x06;
-static const uint8_t MEMORY_MAP_BITS = 0x0C;
-static const uint8_t MEMORY_MAP_A000_64K = 0x04;  // 0x00 is A000 128K; both start at A000
 static const uint32_t WINDOW_SIZE = 0x10000;
 
 static bool window_at_a000()
 {
-    uint8_t map = vga.gfx.regs[GFX_MISC] & MEMORY_MAP_BITS;
-    return map == 0 || map == MEMORY_MAP_A000_64K;
+    uint8_t map = vga.gfx.regs[GFX_MISC] & GFX_MISC_MEMORY_MAP;
+    return map == GFX_MEMORY_MAP_A000_128K || map == GFX_MEMORY_MAP_A000_64K;
 }
 
 // Write mode 0 with the registers both graphics modes use: the byte is
@@ -23,17 +18,17 @@ void vga_cpu_write(uint32_t address, uint8_t value)
     if (address >= WINDOW_SIZE || !window_at_a000())
         return;
     uint8_t memory_mode = vga.seq.regs[SEQ_MEMORY_MODE];
-    if (memory_mode & MEMORY_MODE_CHAIN4) {
+    if (memory_mode & SEQ_MEMORY_CHAIN_4) {
         // Plane A & 3 at offset A & ~3: every fourth byte of each plane.
         vga.planes[address & 3][address & ~3u] = value;
         return;
     }
-    if (!(memory_mode & MEMORY_MODE_NO_ODD_EVEN)) {
+    if (!(memory_mode & SEQ_MEMORY_NO_ODD_EVEN)) {
         vga.planes[address & 1][address & ~1u] = value;
         return;
     }
     uint8_t map_mask = vga.seq.regs[SEQ_MAP_MASK];
-    for (int plane = 0; plane < 4; ++plane) {
+    for (int plane = 0; plane < VGA_PLANES; ++plane) {
         if (map_mask & (1 << plane))
             vga.planes[plane][address] = value;
     }

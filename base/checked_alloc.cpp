@@ -1,4 +1,4 @@
-#include "app/checked_alloc.h"
+#include "base/checked_alloc.h"
 
 #include <errno.h>
 #include <stdio.h>

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "base/vector.h"
 #include "test_support.h"
-#include "trace/vector.h"
 
 struct VectorCase {
     Vector3f a;

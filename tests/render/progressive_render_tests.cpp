@@ -2,13 +2,13 @@
 
 #include <vector>
 
+#include "base/frame.h"
+#include "base/pixel_format.h"
 #include "display/vga_driver.h"
 #include "platform/host/console.h"
-#include "platform/host/vga.h"
+#include "platform/vga/adapter.h"
+#include "render/progressive_render.h"
 #include "test_support.h"
-#include "trace/frame.h"
-#include "trace/pixel_format.h"
-#include "trace/render.h"
 #include "trace/camera.h"
 #include "trace/shade.h"
 

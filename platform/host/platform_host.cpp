@@ -6,35 +6,25 @@
 #include <string>
 
 #include "platform/host/console.h"
-#include "platform/host/vga.h"
 #include "platform/platform.h"
+#include "platform/vga/adapter.h"
+#include "platform/vga/bios_modes.h"
 
 const VideoPointer video_memory(0);
 
-static void trace(bool is_write, int width, uint16_t port, uint16_t value)
-{
-    if (vga.on_port_access)
-        vga.on_port_access({is_write, width, port, value});
-}
-
 uint8_t port_in8(uint16_t port)
 {
-    uint8_t value = vga_port_read(port);
-    trace(false, 8, port, value);
-    return value;
+    return vga_in8(port);
 }
 
 void port_out8(uint16_t port, uint8_t value)
 {
-    trace(true, 8, port, value);
-    vga_port_write(port, value);
+    vga_out8(port, value);
 }
 
 void port_out16(uint16_t port, uint16_t value)
 {
-    trace(true, 16, port, value);
-    vga_port_write(port, (uint8_t)value);
-    vga_port_write((uint16_t)(port + 1), (uint8_t)(value >> 8));
+    vga_out16(port, value);
 }
 
 void bios_set_video_mode(uint8_t mode)
@@ -56,6 +46,7 @@ bool platform_spatial_index_enabled()
 
 int platform_start()
 {
+    vga_power_on();
     std::string error;
     host_console.frontend = make_frontend(getenv("LUMO16_DISPLAY"), &error);
     const char *index = getenv("LUMO16_INDEX");

@@ -1,14 +1,14 @@
-#include "trace/render.h"
+#include "render/progressive_render.h"
 
+#include "base/frame.h"
+#include "base/pixel_format.h"
 #include "display/vga_driver.h"
+#include "platform/key_codes.h"
 #include "scene/scene_model.h"
 #include "trace/camera.h"
-#include "trace/frame.h"
-#include "trace/pixel_format.h"
 #include "trace/shade.h"
 
 static const int16_t PASSES = 8;
-static const uint8_t KEY_ESCAPE = 27;
 
 ScreenLayout screen_layout(int16_t width, int16_t height)
 {
@@ -21,7 +21,7 @@ ScreenLayout screen_layout(int16_t width, int16_t height)
 static bool escape_pressed()
 {
     while (console_key_waiting()) {
-        if (console_read_key() == KEY_ESCAPE)
+        if (console_read_key() == KEY_CODE_ESCAPE)
             return true;
     }
     return false;
