@@ -12,7 +12,7 @@
 #include "platform/platform.h"
 #include "render/progressive_render.h"
 #include "scene/scene_reader.h"
-#include "trace/scene_index.h"
+#include "trace/index/scene_index.h"
 
 static const int16_t BITS_PER_PIXEL = 8;
 

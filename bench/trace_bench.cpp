@@ -6,7 +6,7 @@
 #include "base/frame.h"
 #include "bench_support.h"
 #include "trace/camera.h"
-#include "trace/scene_index.h"
+#include "trace/index/scene_index.h"
 #include "trace/shade.h"
 
 // With no scene named, the one already loaded.

@@ -9,7 +9,7 @@
 #include "platform/vga/adapter.h"
 #include "scene/scene_model.h"
 #include "scene/scene_reader.h"
-#include "trace/scene_index.h"
+#include "trace/index/scene_index.h"
 
 void reset_scene()
 {

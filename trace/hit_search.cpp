@@ -1,7 +1,7 @@
 #include "trace/hit_search.h"
 
 #include "trace/intersect.h"
-#include "trace/scene_index.h"
+#include "trace/index/scene_index.h"
 
 // The record is made for the winner alone: it follows from its t.
 const SceneObject *list_nearest_hit(RaySegment segment, HitRecord *hit)
@@ -42,4 +42,11 @@ const SceneObject *any_hit(RaySegment segment)
     if (index_answers(segment))
         return index_any_hit(segment);
     return list_any_hit(segment);
+}
+
+bool light_blocked(RaySegment shadow, int16_t light)
+{
+    if (index_answers(shadow))
+        return index_light_blocked(shadow, light);
+    return any_hit(shadow) != nullptr;
 }

@@ -10,6 +10,10 @@
 const SceneObject *nearest_hit(RaySegment segment, HitRecord *hit);
 // Some object that the segment meets, or null: which one is not defined.
 const SceneObject *any_hit(RaySegment segment);
+// True when some object meets the segment from a point to light number
+// `light` (t = 1 at the light). The same answer as any_hit; the index
+// tries first what blocked that light last time.
+bool light_blocked(RaySegment shadow, int16_t light);
 
 // The same by walking the whole list: what the index must always agree with.
 const SceneObject *list_nearest_hit(RaySegment segment, HitRecord *hit);

@@ -3,15 +3,6 @@
 #include <math.h>
 
 #include "trace/hit_search.h"
-#include "trace/intersect.h"
-#include "trace/scene_index.h"
-
-bool light_blocked(RaySegment shadow, int16_t light)
-{
-    if (index_answers(shadow))
-        return index_light_blocked(shadow, light);
-    return any_hit(shadow) != nullptr;
-}
 
 Vector3f cast_ray(RaySegment segment, int16_t depth)
 {
@@ -22,12 +13,12 @@ Vector3f cast_ray(RaySegment segment, int16_t depth)
     return nearest ? shade_hit(*nearest, hit, depth) : BLACK;
 }
 
-// colour += color * diffuse + specular, per channel.
-static Vector3f add_light(Vector3f colour, Vector3f color, float diffuse, float specular)
+// sum += surface * diffuse + specular, per channel.
+static Vector3f add_light(Vector3f sum, Vector3f surface, float diffuse, float specular)
 {
-    return {(float)(((double)color.x * diffuse + specular) + colour.x),
-            (float)(((double)color.y * diffuse + specular) + colour.y),
-            (float)(((double)color.z * diffuse + specular) + colour.z)};
+    return {(float)(((double)surface.x * diffuse + specular) + sum.x),
+            (float)(((double)surface.y * diffuse + specular) + sum.y),
+            (float)(((double)surface.z * diffuse + specular) + sum.z)};
 }
 
 static bool finite(float v)

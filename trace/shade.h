@@ -13,7 +13,3 @@ constexpr int16_t MAX_DEPTH = 4;  // surfaces are shaded at depths 0 to 3
 
 Vector3f cast_ray(RaySegment segment, int16_t depth);
 Vector3f shade_hit(const SceneObject &object, const HitRecord &hit, int16_t depth);
-
-// True when some object meets the segment from P to light number `light`
-// (t = 1 at the light).
-bool light_blocked(RaySegment shadow, int16_t light);

@@ -8,8 +8,8 @@
 
 #include "scene/scene_model.h"
 #include "trace/hit_record.h"
-#include "trace/index_box.h"
-#include "trace/lanes.h"
+#include "trace/index/index_box.h"
+#include "trace/index/lanes.h"
 
 struct IndexedObject {
     SphereGeometry sphere;  // a copy, next to its neighbours in the tree

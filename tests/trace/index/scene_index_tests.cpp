@@ -10,9 +10,9 @@
 #include "scene/scene_model.h"
 #include "test_support.h"
 #include "trace/hit_search.h"
-#include "trace/index_sphere.h"
+#include "trace/index/index_sphere.h"
 #include "trace/intersect.h"
-#include "trace/scene_index.h"
+#include "trace/index/scene_index.h"
 
 namespace {
 

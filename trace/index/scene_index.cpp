@@ -1,11 +1,11 @@
 // The index's answers: the walk of the tree, nearest boxes first.
-#include "trace/scene_index.h"
+#include "trace/index/scene_index.h"
 
 #include <stdint.h>
 #include <string.h>
 
-#include "trace/index_box.h"
-#include "trace/index_sphere.h"
+#include "trace/index/index_box.h"
+#include "trace/index/index_sphere.h"
 #include "trace/intersect.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <string.h>
 
 #include "base/checked_alloc.h"
-#include "trace/index_box.h"
-#include "trace/index_sphere.h"
-#include "trace/scene_index.h"
+#include "trace/index/index_box.h"
+#include "trace/index/index_sphere.h"
+#include "trace/index/scene_index.h"
 
 SceneIndex scene_index;
 

@@ -1,4 +1,4 @@
-#include "trace/index_box.h"
+#include "trace/index/index_box.h"
 
 #include <math.h>
 
