@@ -15,11 +15,13 @@
 #include "display/palette.h"
 #include "display/vga_driver.h"
 #include "platform/host/frontend.h"
+#include "platform/vga/adapter.h"
 #include "render/progressive_render.h"
 
 static void rendered_picture()
 {
     bench_load(bench_path("scenes/two-balls.scn"), 320, 240);
+    vga_power_on();
     set_video_mode(320, 240, 8);
     setup_fixed_palette();
     render_progressive(xres, yres, video_memory);

@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
-# Builds lumo16 and runs it on an example scene (default scenes/two-balls.scn).
+# Builds lumo16 and runs it on an example scene (default scenes/two-balls.scn),
+# after installing the Debian packages the build needs, if any are missing.
 # Extra arguments go to lumo16, e.g.: tools/run_example.sh -s 320x200
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-cmake --preset release >/dev/null
-cmake --build --preset release --target lumo16 >/dev/null
+cd "$root"
+source tools/setup.sh
+install_missing program
+cmake --preset program >/dev/null
+cmake --build --preset program --target lumo16 >/dev/null
 scene="${LUMO16_SCENE:-$root/scenes/two-balls.scn}"
-exec "$root/build/release/lumo16" -i "$scene" "$@"
+exec "$root/build/program/lumo16" -i "$scene" "$@"

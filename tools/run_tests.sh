@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# Builds and runs every test: optimised (-O3), unoptimised (-O0), and with
-# AddressSanitizer + UndefinedBehaviorSanitizer. The pictures must be the
-# same bits in all three.
+# Builds and runs every test, after installing the Debian packages they
+# need, if any are missing: optimised (-O3), unoptimised (-O0), and with
+# AddressSanitizer + UndefinedBehaviorSanitizer (the pictures must be the
+# same bits in all three); LUMO16.COM in DOSBox; the .deb; a short fuzz run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source tools/setup.sh
+install_missing tests
 for preset in release debug sanitize; do
   echo "=== $preset ==="
   cmake --workflow --preset "$preset"
@@ -12,15 +15,13 @@ done
 echo "=== dos ==="
 cmake --preset dos >/dev/null
 cmake --build --preset dos
-if command -v dosbox >/dev/null && command -v Xvfb >/dev/null && command -v xdotool >/dev/null; then
-  python3 tests/dos/dosbox_test.py build/dos/LUMO16.COM
-else
-  echo "=== dosbox: skipped, dosbox, Xvfb or xdotool is not installed ==="
-fi
+python3 tests/dos/dosbox_test.py build/dos/LUMO16.COM
+# The package, unpacked into a scratch root and run from there.
+echo "=== package ==="
+cmake --preset program >/dev/null
+cmake --build --preset program
+(cd build/program && cpack -G DEB >/dev/null)
+python3 tests/package/package_test.py build/program
 # A short fuzz run of the scene reader and tracer, and of the command line.
-if command -v clang++ >/dev/null; then
-  echo "=== fuzz ==="
-  bash tools/run_fuzz.sh "${LUMO16_FUZZ_SECONDS:-60}"
-else
-  echo "=== fuzz: skipped, clang++ is not installed ==="
-fi
+echo "=== fuzz ==="
+bash tools/run_fuzz.sh "${LUMO16_FUZZ_SECONDS:-60}"
