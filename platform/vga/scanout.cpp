@@ -54,28 +54,42 @@ uint32_t plane_offset(uint32_t ma)
     return ((ma << 1) | ((ma >> 13) & 1)) & PLANE_OFFSET_MASK;
 }
 
-void put_pixel(ScanoutPicture *picture, int x, int y, uint8_t index)
+// What each of the 256 pixel values shows: the DAC entry the pixel mask
+// selects, in 8-bit intensities. Worked out once per scan.
+struct ShownColours {
+    uint8_t rgb[DAC_ENTRIES][DAC_COMPONENTS];
+};
+
+void shown_colours(ShownColours *shown)
 {
-    const uint8_t *entry = vga.dac.entries[index & vga.dac.pel_mask];
-    uint8_t *out = &picture->rgb[3 * ((size_t)y * picture->width + x)];
-    out[0] = dac_to_8bit(entry[0]);
-    out[1] = dac_to_8bit(entry[1]);
-    out[2] = dac_to_8bit(entry[2]);
+    for (int value = 0; value < DAC_ENTRIES; ++value) {
+        const uint8_t *entry = vga.dac.entries[value & vga.dac.pel_mask];
+        for (int k = 0; k < DAC_COMPONENTS; ++k)
+            shown->rgb[value][k] = dac_to_8bit(entry[k]);
+    }
 }
 
 // Each character clock fetches the four planes at one offset: four pixels.
 void scan_256_colour(ScanoutPicture *picture)
 {
+    ShownColours shown;
+    shown_colours(&shown);
     const uint8_t *cr = vga.crtc.regs;
     uint32_t start = (uint32_t)(cr[CRTC_START_HIGH] << 8 | cr[CRTC_START_LOW]);
     uint32_t row_step = 2u * cr[CRTC_OFFSET];
     int clocks = character_clocks();
+    uint8_t *out = picture->rgb.data();
     for (int y = 0; y < picture->height; ++y) {
         uint32_t ma = start + (uint32_t)y * row_step;
         for (int clock = 0; clock < clocks; ++clock) {
             uint32_t offset = plane_offset((ma + (uint32_t)clock) & PLANE_OFFSET_MASK);
-            for (int plane = 0; plane < VGA_PLANES; ++plane)
-                put_pixel(picture, 4 * clock + plane, y, vga.planes[plane][offset]);
+            for (int plane = 0; plane < VGA_PLANES; ++plane) {
+                const uint8_t *colour = shown.rgb[vga.planes[plane][offset]];
+                out[0] = colour[0];
+                out[1] = colour[1];
+                out[2] = colour[2];
+                out += 3;
+            }
         }
     }
 }

@@ -25,11 +25,18 @@ std::vector<std::filesystem::path> files_in(const char *folder)
     return files;
 }
 
+// The seeds of a target and the inputs it ever found a fault with.
+std::vector<std::filesystem::path> inputs_of(const std::string &target)
+{
+    auto files = files_in(("corpus/" + target).c_str());
+    auto found = files_in(("regressions/" + target).c_str());
+    files.insert(files.end(), found.begin(), found.end());
+    return files;
+}
+
 TEST(FuzzCorpusTest, SceneInputsRunThrough)
 {
-    auto files = files_in("corpus/scene");
-    auto found = files_in("regressions/scene");
-    files.insert(files.end(), found.begin(), found.end());
+    auto files = inputs_of("scene");
     ASSERT_FALSE(files.empty());
     for (const auto &path : files) {
         SCOPED_TRACE(path.string());
@@ -37,6 +44,31 @@ TEST(FuzzCorpusTest, SceneInputsRunThrough)
         fuzz_scene_input(bytes.data(), bytes.size());
     }
     fuzz_scene_input(nullptr, 0);
+}
+
+// The targets whose checks name a fault.
+struct CheckedTarget {
+    const char *name;
+    std::string (*run)(const uint8_t *data, size_t size);
+};
+
+const CheckedTarget CHECKED_TARGETS[] = {
+    {"scene_reader", fuzz_reader_input},
+    {"vga", fuzz_vga_input},
+    {"dither", fuzz_dither_input},
+};
+
+TEST(FuzzCorpusTest, CheckedInputsFindNoFault)
+{
+    for (const CheckedTarget &target : CHECKED_TARGETS) {
+        auto files = inputs_of(target.name);
+        EXPECT_FALSE(files.empty()) << target.name;
+        for (const auto &path : files) {
+            std::vector<uint8_t> bytes = read_bytes(path);
+            EXPECT_EQ(target.run(bytes.data(), bytes.size()), "") << path.string();
+        }
+        EXPECT_EQ(target.run(nullptr, 0), "") << target.name;
+    }
 }
 
 TEST(FuzzCorpusTest, CommandLinesEndAsTheProgramWould)

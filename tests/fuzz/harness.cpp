@@ -77,38 +77,49 @@ void trace_small_picture()
 
 }  // namespace
 
-// For the length of one input, the program writes to the fuzz streams.
-struct SwappedStreams {
-    FILE *saved_out = stdout;
-    FILE *saved_err = stderr;
-    FILE *saved_log = log_stream;
-    SwappedStreams()
-    {
-        stdout = fuzz_stdout;
-        stderr = fuzz_stderr;
-        log_stream = fuzz_log;
+FuzzStreams::FuzzStreams() : saved_out(stdout), saved_err(stderr), saved_log(log_stream)
+{
+    open_streams();
+    stdout = fuzz_stdout;
+    stderr = fuzz_stderr;
+    log_stream = fuzz_log;
+}
+
+FuzzStreams::~FuzzStreams()
+{
+    fflush(stdout);
+    fflush(stderr);
+    stdout = saved_out;
+    stderr = saved_err;
+    log_stream = saved_log;
+}
+
+FILE *fuzz_open_input(const uint8_t *data, size_t size)
+{
+    // fmemopen refuses an empty buffer; one byte of it read as nothing will do.
+    static const char EMPTY[1] = {0};
+    if (!size) {
+        FILE *input = fmemopen((void *)EMPTY, 1, "r");
+        fgetc(input);
+        return input;
     }
-    ~SwappedStreams()
-    {
-        fflush(stdout);
-        fflush(stderr);
-        stdout = saved_out;
-        stderr = saved_err;
-        log_stream = saved_log;
-    }
-};
+    return fmemopen((void *)data, size, "rb");
+}
+
+void fuzz_fail_on(const std::string &fault)
+{
+    if (fault.empty())
+        return;
+    fprintf(stderr, "fault: %s\n", fault.c_str());
+    abort();
+}
 
 void fuzz_scene_input(const uint8_t *data, size_t size)
 {
-    open_streams();
-    SwappedStreams swapped;
+    FuzzStreams streams;
     prepare_display();
     free_scene();
-    // fmemopen refuses an empty buffer; one byte of it read as nothing will do.
-    static const char EMPTY[1] = {0};
-    FILE *input = size ? fmemopen((void *)data, size, "rb") : fmemopen((void *)EMPTY, 1, "r");
-    if (!size)
-        fgetc(input);
+    FILE *input = fuzz_open_input(data, size);
     read_scene(input);
     fclose(input);
     trace_small_picture();
@@ -117,8 +128,7 @@ void fuzz_scene_input(const uint8_t *data, size_t size)
 
 int fuzz_command_line_input(const uint8_t *data, size_t size)
 {
-    open_streams();
-    SwappedStreams swapped;
+    FuzzStreams streams;
     std::vector<std::string> words(1, "lumo16");
     std::string word;
     for (size_t i = 0; i < size && words.size() < MAX_ARGUMENTS; ++i) {

@@ -81,8 +81,8 @@ inline bool index_can_answer(RaySegment segment)
     // & rather than &&: one branch for the six.
     const Vector3f &o = segment.origin;
     const Vector3f &d = segment.dir;
-    bool small = index_bounds(o.x) & index_bounds(o.y) & index_bounds(o.z) & index_bounds(d.x) &
-                 index_bounds(d.y) & index_bounds(d.z);
+    int small = (int)index_bounds(o.x) & (int)index_bounds(o.y) & (int)index_bounds(o.z) &
+                (int)index_bounds(d.x) & (int)index_bounds(d.y) & (int)index_bounds(d.z);
     return small && vec_dot(d, d) >= SHORTEST_INDEXED_DIR2;
 }
 
