@@ -22,14 +22,25 @@ uint8_t console_read_key();  // blocks; no echo; extended keys give 0, then the 
 // 0, or -1 after writing its own message to standard error.
 int platform_start();
 
+// Threads for tracing. The count is the threads that may trace at once,
+// the caller's among them: 1 on a target without threads. Workers start
+// running work(context) on count - 1 threads of the target's besides the
+// caller and return at once; joining waits until each has returned. Only
+// the caller's thread touches ports, video memory and the console.
+int16_t platform_thread_count();
+void platform_start_workers(void (*work)(void *context), void *context);
+void platform_join_workers();
+
 // Whether the tracer may build its spatial index (a switch for comparing
 // with the plain list walk, and a fallback).
 bool platform_spatial_index_enabled();
 
 #if defined(LUMO16_TARGET_DOS)
 #include "platform/dos/video_pointer.h"
+constexpr bool PLATFORM_HAS_THREADS = false;  // and code for threads is left out
 #else
 #include "platform/vga/video_pointer.h"  // the emulated adapter's memory
+constexpr bool PLATFORM_HAS_THREADS = true;
 #endif
 
 // Byte 0 of VGA memory, segment 0xA000.

@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/setup.sh
 install_missing tests
-for preset in release debug sanitize; do
+for preset in release debug sanitize tsan; do
   echo "=== $preset ==="
   cmake --workflow --preset "$preset"
 done

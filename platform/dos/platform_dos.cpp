@@ -98,6 +98,16 @@ int platform_start()
     return 0;
 }
 
+// One thread: the renderer traces every pixel itself.
+int16_t platform_thread_count()
+{
+    return 1;
+}
+
+void platform_start_workers(void (*)(void *), void *) {}
+
+void platform_join_workers() {}
+
 bool platform_spatial_index_enabled()
 {
     return true;

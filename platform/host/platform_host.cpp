@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/host/console.h"
+#include "platform/host/workers.h"
 #include "platform/platform.h"
 #include "platform/vga/adapter.h"
 #include "platform/vga/bios_modes.h"
@@ -55,7 +56,8 @@ int platform_start()
         return -1;
     }
     if (!host_console.frontend ||
-        !console_configure(getenv("LUMO16_KEYS"), getenv("LUMO16_SCREENSHOT"), getenv("LUMO16_MARKER"), &error)) {
+        !console_configure(getenv("LUMO16_KEYS"), getenv("LUMO16_SCREENSHOT"), getenv("LUMO16_MARKER"), &error) ||
+        !configure_threads(getenv("LUMO16_THREADS"), &error)) {
         fprintf(stderr, "lumo16: %s\n", error.c_str());
         return -1;
     }

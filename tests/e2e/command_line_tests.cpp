@@ -146,6 +146,10 @@ TEST(CommandLineTest, BadEnvironmentStopsBeforeTheModeSwitch)
         {"LUMO16_KEYS", "q@0", "LUMO16_KEYS"},
         {"LUMO16_SCREENSHOT", "", "LUMO16_SCREENSHOT"},
         {"LUMO16_SCREENSHOT", "/no/such/dir/shot", "LUMO16_SCREENSHOT"},
+        {"LUMO16_THREADS", "0", "LUMO16_THREADS"},
+        {"LUMO16_THREADS", "257", "LUMO16_THREADS"},
+        {"LUMO16_THREADS", "four", "LUMO16_THREADS"},
+        {"LUMO16_THREADS", "", "LUMO16_THREADS"},
     };
     for (const EnvCase &c : cases) {
         SCOPED_TRACE(c.value);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <vector>
+
 #include "e2e/run_binary.h"
 
 namespace {
@@ -109,6 +111,30 @@ TEST(PictureTest, EscapeDuringPassZero)
         }
         EXPECT_EQ(wrong, 0);
         EXPECT_GT(drawn, 1000);
+    }
+}
+
+TEST(PictureTest, EveryThreadCountShowsTheSameScreens)
+{
+    // Whole renders and renders cut short, then dithered twice: every
+    // screen, the log and the end are those of one thread.
+    const char *const keys[] = {"d d q", "esc@3 d d q", "esc@17 d q"};
+    for (const char *key : keys) {
+        std::vector<RunResult> runs;
+        for (const char *threads : {"1", "2", "5", "16"}) {
+            RunOptions options;
+            options.args = {"-i", source_path("scenes/mirrors.scn")};
+            options.env = {{"LUMO16_KEYS", key}, {"LUMO16_SCREENSHOT", "shot"}, {"LUMO16_THREADS", threads}};
+            runs.push_back(run_lumo16(options));
+        }
+        for (size_t i = 0; i < runs.size(); ++i) {
+            SCOPED_TRACE(std::string(key) + ", run " + std::to_string(i));
+            EXPECT_EQ(runs[i].status, 0);
+            EXPECT_EQ(runs[i].err, "");
+            EXPECT_EQ(runs[i].log, full_log("320x240"));
+            for (int n = 1; exists(runs[0], n) || exists(runs[i], n); ++n)
+                EXPECT_EQ(differing_pixels(screenshot(runs[i], n), screenshot(runs[0], n)), 0) << "shot " << n;
+        }
     }
 }
 

@@ -320,7 +320,9 @@ void free_scene_index()
 
 void build_scene_index()
 {
+    static uint32_t builds;
     scene_index = {};
+    scene_index.build = ++builds;
     for (const SceneObject *o = first_object(); o; o = o->next) {
         Place place = place_of(*o);
         scene_index.sphere_count += place == IN_TREE;

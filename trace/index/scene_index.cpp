@@ -4,6 +4,7 @@
 #include <stdint.h>
 #include <string.h>
 
+#include "base/per_thread.h"
 #include "trace/index/index_box.h"
 #include "trace/index/index_sphere.h"
 #include "trace/intersect.h"
@@ -179,6 +180,16 @@ const SceneObject *index_nearest_hit(RaySegment segment, HitRecord *hit)
 
 namespace {
 
+// Per light, the sphere that last blocked it: neighbouring points are mostly
+// shadowed by the same one, so it is tried first. Each thread keeps its own,
+// for the build of the index it was filled from.
+struct BlockerCache {
+    uint32_t build;
+    const IndexedObject *last[MAX_LIGHTS];
+};
+
+PER_THREAD BlockerCache blocker_cache;
+
 // The blocking test's walk of the tree: a sphere the segment meets, or null.
 const IndexedObject *blocking_sphere(RaySegment segment, const SegmentTerms &terms)
 {
@@ -229,11 +240,14 @@ bool index_light_blocked(RaySegment segment, int16_t light)
         return true;
     SegmentTerms terms = segment_terms(segment);
     float t;
-    const IndexedObject *cached = scene_index.last_blocker[light];
+    BlockerCache &cache = blocker_cache;
+    if (cache.build != scene_index.build)
+        cache = {scene_index.build, {}};
+    const IndexedObject *cached = cache.last[light];
     if (cached && indexed_sphere_hit_t(cached->sphere, cached->centre_squares, terms, &t))
         return true;
     const IndexedObject *blocker = blocking_sphere(segment, terms);
     if (blocker)
-        scene_index.last_blocker[light] = blocker;
+        cache.last[light] = blocker;
     return blocker != nullptr;
 }

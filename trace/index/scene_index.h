@@ -61,9 +61,7 @@ struct SceneIndex {
     int32_t sphere_count;
     OtherObject *others;   // in list order
     int32_t other_count;
-    // Per light, the sphere that last blocked it: neighbouring points are
-    // mostly shadowed by the same one, so it is tried first.
-    const IndexedObject *last_blocker[MAX_LIGHTS];
+    uint32_t build;  // a different number for each build
 };
 
 extern SceneIndex scene_index;  // node_count 0: not built

@@ -1,0 +1,71 @@
+// The seam's worker threads on the host: plain std::threads, started for one
+// piece of work and joined after it.
+#include "platform/host/workers.h"
+
+#include <sched.h>
+#include <stdlib.h>
+
+#include <thread>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace {
+
+int16_t thread_count = 1;  // until the program configures it
+std::vector<std::thread> workers;
+
+}  // namespace
+
+int16_t available_cores()
+{
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) != 0)
+        return 1;
+    int count = CPU_COUNT(&set);
+    if (count < 1)
+        return 1;
+    return (int16_t)(count < MAX_THREADS ? count : MAX_THREADS);
+}
+
+bool configure_threads(const char *setting, std::string *error)
+{
+    if (!setting) {
+        thread_count = available_cores();
+        return true;
+    }
+    // Digits only: no sign, no blanks, no leading zero, at most three of them.
+    const char *p = setting;
+    long value = 0;
+    while (*p >= '0' && *p <= '9' && p - setting < 4)
+        value = value * 10 + (*p++ - '0');
+    if (p == setting || *p || setting[0] == '0' || value > MAX_THREADS) {
+        *error = "LUMO16_THREADS must be a whole number from 1 to 256, not \"" + std::string(setting) + "\"";
+        return false;
+    }
+    thread_count = (int16_t)value;
+    return true;
+}
+
+void set_thread_count(int16_t count)
+{
+    thread_count = count;
+}
+
+int16_t platform_thread_count()
+{
+    return thread_count;
+}
+
+void platform_start_workers(void (*work)(void *context), void *context)
+{
+    for (int16_t i = 1; i < thread_count; ++i)
+        workers.emplace_back(work, context);
+}
+
+void platform_join_workers()
+{
+    for (std::thread &worker : workers)
+        worker.join();
+    workers.clear();
+}
