@@ -29,8 +29,10 @@ static void load_scene(FILE *input)
     read_scene(input);
     if (input != stdin)
         fclose(input);
-    if (platform_spatial_index_enabled())
-        build_scene_index();
+    if (platform_spatial_index_enabled()) {
+        BuildThreads threads = {platform_thread_count(), platform_start_workers, platform_join_workers};
+        build_scene_index(&threads);
+    }
 }
 
 int run_program(int argc, char **argv)

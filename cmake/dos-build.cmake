@@ -25,7 +25,7 @@ set(DOS_FLAGS
 
 set(DOS_SOURCES
   base/checked_alloc.cpp base/frame.cpp base/log.cpp
-  scene/scene_model.cpp scene/scene_reader.cpp
+  scene/decimal.cpp scene/scene_model.cpp scene/scene_reader.cpp
   trace/camera.cpp trace/hit_search.cpp trace/index/index_box.cpp trace/index/index_build.cpp trace/intersect.cpp
   trace/index/scene_index.cpp trace/shade.cpp
   display/dither.cpp display/palette.cpp display/vga_driver.cpp

@@ -22,13 +22,14 @@ uint8_t console_read_key();  // blocks; no echo; extended keys give 0, then the 
 // 0, or -1 after writing its own message to standard error.
 int platform_start();
 
-// Threads for tracing. The count is the threads that may trace at once,
-// the caller's among them: 1 on a target without threads. Workers start
-// running work(context) on count - 1 threads of the target's besides the
-// caller and return at once; joining waits until each has returned. Only
-// the caller's thread touches ports, video memory and the console.
+// Threads for the program's work. The count is the threads that may work at
+// once, the caller's among them: 1 on a target without threads. Starting
+// runs work(context, worker) on count - 1 threads besides the caller, for
+// workers 1 to count - 1, and returns at once; joining waits until each
+// has returned. Only the caller's thread touches ports, video memory and
+// the console.
 int16_t platform_thread_count();
-void platform_start_workers(void (*work)(void *context), void *context);
+void platform_start_workers(void (*work)(void *context, int16_t worker), void *context);
 void platform_join_workers();
 
 // Whether the tracer may build its spatial index (a switch for comparing

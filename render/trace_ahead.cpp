@@ -66,7 +66,7 @@ bool trace_next_span()
     return true;
 }
 
-void work(void *)
+void work(void *, int16_t)
 {
     while (trace_next_span()) {
     }

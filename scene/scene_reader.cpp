@@ -5,6 +5,7 @@
 
 #include "base/checked_alloc.h"
 #include "base/log.h"
+#include "scene/decimal.h"
 #include "scene/scene_model.h"
 
 static const int LINE_BUFFER_SIZE = 256;
@@ -23,7 +24,7 @@ static int next_number(float *out)
     const char *token = strtok(nullptr, SEPARATORS);
     if (!token)
         return 0;
-    *out = (float)atof(token);
+    *out = (float)read_decimal(token);
     return 1;
 }
 

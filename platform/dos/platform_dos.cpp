@@ -104,7 +104,7 @@ int16_t platform_thread_count()
     return 1;
 }
 
-void platform_start_workers(void (*)(void *), void *) {}
+void platform_start_workers(void (*)(void *, int16_t), void *) {}
 
 void platform_join_workers() {}
 

@@ -57,10 +57,10 @@ int16_t platform_thread_count()
     return thread_count;
 }
 
-void platform_start_workers(void (*work)(void *context), void *context)
+void platform_start_workers(void (*work)(void *context, int16_t worker), void *context)
 {
-    for (int16_t i = 1; i < thread_count; ++i)
-        workers.emplace_back(work, context);
+    for (int16_t worker = 1; worker < thread_count; ++worker)
+        workers.emplace_back(work, context, worker);
 }
 
 void platform_join_workers()

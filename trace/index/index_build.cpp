@@ -103,7 +103,9 @@ double half_area(const Box &b)
 }
 
 // A node of the binary tree, before folding: the spheres of a subtree lie
-// together, and the first child follows its parent.
+// together, and the first child follows its parent. A subtree of n spheres
+// has 2n - 1 nodes at most, and that many places from its root on are its
+// own, so that subtrees can be built at the same time.
 struct BinaryNode {
     int32_t first;   // the subtree's spheres
     int32_t count;   // a leaf when no more than LEAF_SIZE
@@ -113,6 +115,20 @@ struct BinaryNode {
 
 struct BinaryTree {
     BinaryNode *nodes;
+};
+
+// A subtree left for later, to be built on whichever thread takes it.
+struct SubtreeTask {
+    int32_t first;
+    int32_t count;
+    int depth;
+    int32_t node;
+};
+
+// The subtrees left at `depth`, when the build shares its work.
+struct DeferredTasks {
+    int depth;
+    SubtreeTask *tasks;
     int32_t count;
 };
 
@@ -215,23 +231,71 @@ int32_t sah_split(IndexedObject *items, int32_t count, CentreRange range)
     return first;
 }
 
-// Builds the subtree of spheres[first, first + count) and returns its node.
-int32_t build_binary(BinaryTree *tree, int32_t first, int32_t count, int depth)
+// Builds the subtree of spheres[first, first + count) from node `index` on.
+// With `deferred`, a subtree at its depth is left as a task instead.
+void build_binary(BinaryTree *tree, int32_t first, int32_t count, int depth, int32_t index,
+                  DeferredTasks *deferred)
 {
-    int32_t index = tree->count++;
+    if (deferred && depth == deferred->depth && count > LEAF_SIZE) {
+        deferred->tasks[deferred->count++] = {first, count, depth, index};
+        return;
+    }
     IndexedObject *items = scene_index.spheres + first;
     tree->nodes[index] = {first, count, 0, (float)half_area(box_of(items, count))};
     if (count <= LEAF_SIZE)
-        return index;
+        return;
     CentreRange range = widest_centre_range(items, count);
     int32_t split = depth < SAH_DEPTH ? sah_split(items, count, range) : 0;
     if (split == 0) {
         split = count / 2;
         select_kth(items, count, split, range.axis);
     }
-    build_binary(tree, first, split, depth + 1);  // the first child follows its parent
-    tree->nodes[index].second = build_binary(tree, first + split, count - split, depth + 1);
-    return index;
+    // The first child follows its parent; the second comes after the
+    // first's places.
+    int32_t second = index + 2 * split;
+    tree->nodes[index].second = second;
+    build_binary(tree, first, split, depth + 1, index + 1, deferred);
+    build_binary(tree, first + split, count - split, depth + 1, second, deferred);
+}
+
+// What the threads building subtrees share: the tasks are dealt out in
+// turn, worker w taking tasks w, w + threads, ...
+struct SharedBuild {
+    BinaryTree *tree;
+    const DeferredTasks *deferred;
+    int16_t threads;
+};
+
+void build_tasks(void *context, int16_t worker)
+{
+    const SharedBuild &shared = *(const SharedBuild *)context;
+    for (int32_t k = worker; k < shared.deferred->count; k += shared.threads) {
+        const SubtreeTask &task = shared.deferred->tasks[k];
+        build_binary(shared.tree, task.first, task.count, task.depth, task.node, nullptr);
+    }
+}
+
+// Enough subtrees for every thread to have a few: the top levels are built
+// first, then the subtrees below them on all threads at once.
+const int TASKS_PER_THREAD = 4;
+
+void build_tree(BinaryTree *tree, const BuildThreads *threads)
+{
+    int32_t count = scene_index.sphere_count;
+    if (!threads || threads->count <= 1) {
+        build_binary(tree, 0, count, 0, 0, nullptr);
+        return;
+    }
+    DeferredTasks deferred = {0, nullptr, 0};
+    while ((1 << deferred.depth) < threads->count * TASKS_PER_THREAD)
+        ++deferred.depth;
+    deferred.tasks = (SubtreeTask *)checked_alloc((long)(1 << deferred.depth) * (long)sizeof(SubtreeTask));
+    build_binary(tree, 0, count, 0, 0, &deferred);
+    SharedBuild shared = {tree, &deferred, threads->count};
+    threads->start(build_tasks, &shared);
+    build_tasks(&shared, 0);
+    threads->join();
+    free(deferred.tasks);
 }
 
 // The binary nodes that become the lanes of one wide node: the node's two
@@ -318,7 +382,7 @@ void free_scene_index()
     scene_index = {};
 }
 
-void build_scene_index()
+void build_scene_index(const BuildThreads *threads)
 {
     static uint32_t builds;
     scene_index = {};
@@ -345,8 +409,8 @@ void build_scene_index()
     }
     // A binary tree of n leaves has 2n - 1 nodes. (On DOS its memory stays
     // taken: only the last block goes back.)
-    BinaryTree tree = {(BinaryNode *)checked_alloc(2L * scene_index.sphere_count * (long)sizeof(BinaryNode)), 0};
-    build_binary(&tree, 0, scene_index.sphere_count, 0);
+    BinaryTree tree = {(BinaryNode *)checked_alloc(2L * scene_index.sphere_count * (long)sizeof(BinaryNode))};
+    build_tree(&tree, threads);
     int32_t wide = count_folded(tree, 0);
     scene_index.node_block = checked_alloc((long)wide * (long)sizeof(IndexNode) + NODE_ALIGNMENT);
     uintptr_t address = (uintptr_t)scene_index.node_block;

@@ -66,8 +66,18 @@ struct SceneIndex {
 
 extern SceneIndex scene_index;  // node_count 0: not built
 
-// Builds the index from the object list; called once, after reading.
-void build_scene_index();
+// Threads the build may share its work with: `start` runs work(context,
+// worker) for workers 1 to count - 1 and returns at once, `join` waits for
+// them (the target's worker threads, given by the program driver).
+struct BuildThreads {
+    int16_t count;
+    void (*start)(void (*work)(void *context, int16_t worker), void *context);
+    void (*join)();
+};
+
+// Builds the index from the object list; called once, after reading. The
+// index is the same for every thread count.
+void build_scene_index(const BuildThreads *threads = nullptr);
 // Gives its memory back (for tests that read one scene after another).
 void free_scene_index();
 

@@ -6,13 +6,16 @@
 
 #include <random>
 #include <string>
+#include <vector>
 
+#include "platform/host/workers.h"
+#include "platform/platform.h"
 #include "scene/scene_model.h"
 #include "test_support.h"
 #include "trace/hit_search.h"
 #include "trace/index/index_sphere.h"
-#include "trace/intersect.h"
 #include "trace/index/scene_index.h"
+#include "trace/intersect.h"
 
 namespace {
 
@@ -177,6 +180,37 @@ protected:
         return hits;
     }
 };
+
+// The index's memory, as one block of bytes: nodes, spheres and others.
+std::vector<uint8_t> index_bytes()
+{
+    std::vector<uint8_t> bytes;
+    auto add = [&bytes](const void *data, size_t size) {
+        const uint8_t *p = (const uint8_t *)data;
+        bytes.insert(bytes.end(), p, p + size);
+    };
+    add(scene_index.nodes, (size_t)scene_index.node_count * sizeof(IndexNode));
+    add(scene_index.spheres, (size_t)scene_index.sphere_count * sizeof(IndexedObject));
+    add(scene_index.others, (size_t)scene_index.other_count * sizeof(OtherObject));
+    return bytes;
+}
+
+TEST_F(SceneIndexTest, EveryThreadCountBuildsTheSameIndex)
+{
+    std::mt19937 random(13);
+    make_scene(random, {1, 0}, 5000);
+    std::vector<uint8_t> one = index_bytes();
+    int32_t nodes = scene_index.node_count;
+    for (int16_t threads : {2, 3, 8, 15}) {
+        set_thread_count(threads);
+        BuildThreads shared = {threads, platform_start_workers, platform_join_workers};
+        free_scene_index();
+        build_scene_index(&shared);
+        set_thread_count(1);
+        EXPECT_EQ(scene_index.node_count, nodes) << threads;
+        EXPECT_TRUE(index_bytes() == one) << threads << " threads";
+    }
+}
 
 TEST_F(SceneIndexTest, SmallScenesKeepTheListWalk)
 {

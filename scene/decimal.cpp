@@ -1,0 +1,91 @@
+#include "scene/decimal.h"
+
+#include <stdint.h>
+#include <stdlib.h>
+
+namespace {
+
+// Below 2^53, so every such integer is a double exactly.
+const int MAX_DIGITS = 15;
+// 10^22 is the largest power of ten that a double holds exactly.
+const int MAX_POWER = 22;
+const double POWERS_OF_TEN[MAX_POWER + 1] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                             1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                             1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+// Exponents past this are left to atof, before they could overflow an int.
+const int MAX_EXPONENT_DIGITS = 4;
+
+bool is_digit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// The significant digits, leading zeros left out; false past MAX_DIGITS.
+struct Digits {
+    int64_t mantissa = 0;
+    int count = 0;
+    int scale = 0;  // the power of ten the mantissa is multiplied by
+    bool any = false;
+
+    bool take(char c, bool after_point)
+    {
+        any = true;
+        if (after_point)
+            --scale;
+        if (mantissa == 0 && c == '0')
+            return true;
+        if (count == MAX_DIGITS)
+            return false;
+        mantissa = mantissa * 10 + (c - '0');
+        ++count;
+        return true;
+    }
+};
+
+}  // namespace
+
+double read_decimal(const char *token)
+{
+    const char *p = token;
+    bool negative = *p == '-';
+    if (*p == '-' || *p == '+')
+        ++p;
+    Digits digits;
+    for (; is_digit(*p); ++p)
+        if (!digits.take(*p, false))
+            return atof(token);
+    if (*p == '.')
+        for (++p; is_digit(*p); ++p)
+            if (!digits.take(*p, true))
+                return atof(token);
+    if (!digits.any)
+        return atof(token);  // inf, nan, hexadecimal, or no number at all
+    if (*p == 'e' || *p == 'E') {
+        ++p;
+        bool negative_exponent = *p == '-';
+        if (*p == '-' || *p == '+')
+            ++p;
+        int exponent = 0;
+        int exponent_digits = 0;
+        for (; is_digit(*p); ++p, ++exponent_digits) {
+            if (exponent_digits == MAX_EXPONENT_DIGITS)
+                return atof(token);
+            exponent = exponent * 10 + (*p - '0');
+        }
+        if (exponent_digits == 0)
+            return atof(token);
+        digits.scale += negative_exponent ? -exponent : exponent;
+    }
+    if (*p != '\0')
+        return atof(token);  // where atof stops reading is its own business
+    double value;
+    if (digits.mantissa == 0)
+        value = 0.0;
+    else if (digits.scale >= 0 && digits.scale <= MAX_POWER)
+        value = (double)digits.mantissa * POWERS_OF_TEN[digits.scale];
+    else if (digits.scale < 0 && digits.scale >= -MAX_POWER)
+        value = (double)digits.mantissa / POWERS_OF_TEN[-digits.scale];
+    else
+        return atof(token);
+    return negative ? -value : value;
+}
