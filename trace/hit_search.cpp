@@ -23,8 +23,9 @@ const SceneObject *list_nearest_hit(RaySegment segment, HitRecord *hit)
 
 const SceneObject *list_any_hit(RaySegment segment)
 {
+    float t;
     for (const SceneObject *o = first_object(); o; o = o->next) {
-        if (intersect_object(*o, segment, nullptr))
+        if (object_hit_t(*o, segment, &t))
             return o;
     }
     return nullptr;

@@ -27,10 +27,8 @@ void sphere_record(const SphereGeometry &sphere, RaySegment segment, float t, Hi
 
 void plane_record(const PlaneGeometry &plane, RaySegment segment, float t, HitRecord *hit)
 {
-    const Vector3f &d = segment.dir;
-    Vector3f point = {(float)((double)d.x * t + segment.origin.x), (float)((double)d.y * t + segment.origin.y),
-                      (float)((double)d.z * t + segment.origin.z)};
-    *hit = {point, plane.normal, unit_reflection(d, plane.normal), t};
+    // t * d and d * t are the same product: one point_at serves both shapes.
+    *hit = {point_at(segment, t), plane.normal, unit_reflection(segment.dir, plane.normal), t};
 }
 
 void object_record(const SceneObject &object, RaySegment segment, float t, HitRecord *hit)
