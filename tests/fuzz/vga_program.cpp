@@ -22,6 +22,10 @@ const int MAX_RUN = 4096;  // bytes one fill writes at most
 // of 9 dots, 1024 scan lines.
 const int MAX_WIDTH = 256 * 9;
 const int MAX_HEIGHT = 1024;
+// Scan-outs a program may ask for before its end, which always has one:
+// each costs as much as the rest of a program, and the registers they see
+// are the end's with some writes left out, which shorter programs try too.
+const int MAX_SCANOUTS = 2;
 
 enum Operation : uint8_t {
     OUT8,
@@ -42,6 +46,7 @@ struct Program {
     const uint8_t *data;
     size_t size;
     size_t at = 0;
+    int scanouts = 0;
     bool done() const { return at >= size; }
     uint8_t byte() { return at < size ? data[at++] : 0; }
     uint16_t word()
@@ -125,7 +130,10 @@ std::string step(Program *program)
     case MEMORY_FILL: memory_fill(program); break;
     case SET_MODE: vga_set_mode(program->byte()); break;
     case REGISTER_WRITE: register_write(program); break;
-    case SCANOUT: return check_scanout();
+    case SCANOUT:
+        if (program->scanouts++ < MAX_SCANOUTS)
+            return check_scanout();
+        break;
     }
     return check_state();
 }
