@@ -181,7 +181,8 @@ protected:
     }
 };
 
-// The index's memory, as one block of bytes: nodes, spheres and others.
+// What the index holds, field by field (the records' padding is no part of
+// it): every node's lanes, and which object each sphere and other is.
 std::vector<uint8_t> index_bytes()
 {
     std::vector<uint8_t> bytes;
@@ -189,9 +190,21 @@ std::vector<uint8_t> index_bytes()
         const uint8_t *p = (const uint8_t *)data;
         bytes.insert(bytes.end(), p, p + size);
     };
+    // A node is lanes of floats and child numbers, with no padding.
+    static_assert(sizeof(IndexNode) == 7 * sizeof(Lanes) + LANES * sizeof(int32_t));
     add(scene_index.nodes, (size_t)scene_index.node_count * sizeof(IndexNode));
-    add(scene_index.spheres, (size_t)scene_index.sphere_count * sizeof(IndexedObject));
-    add(scene_index.others, (size_t)scene_index.other_count * sizeof(OtherObject));
+    for (int32_t i = 0; i < scene_index.sphere_count; ++i) {
+        const IndexedObject &s = scene_index.spheres[i];
+        add(&s.sphere.center, sizeof s.sphere.center);
+        add(&s.sphere.radius, sizeof s.sphere.radius);
+        add(&s.centre_squares, sizeof s.centre_squares);
+        add(&s.object, sizeof s.object);
+        add(&s.order, sizeof s.order);
+    }
+    for (int32_t i = 0; i < scene_index.other_count; ++i) {
+        add(&scene_index.others[i].object, sizeof(const SceneObject *));
+        add(&scene_index.others[i].order, sizeof(int32_t));
+    }
     return bytes;
 }
 
