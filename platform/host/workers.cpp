@@ -34,7 +34,8 @@ bool configure_threads(const char *setting, std::string *error)
         thread_count = available_cores();
         return true;
     }
-    // Digits only: no sign, no blanks, no leading zero, at most three of them.
+    // Digits only: no sign, no blanks, no leading zero; reading stops after
+    // four, so no length of number can overflow.
     const char *p = setting;
     long value = 0;
     while (*p >= '0' && *p <= '9' && p - setting < 4)
