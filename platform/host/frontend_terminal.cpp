@@ -29,27 +29,87 @@ const int WAIT_SLICE_MS = 100;      // how often a wait looks for a resize
 const int ESCAPE_GRACE_MS = 40;     // the rest of an escape sequence arrives within this
 const int ASPECT_W = 4;
 const int ASPECT_H = 3;
-const int SIGNALS[] = {SIGINT, SIGTERM, SIGHUP};
+// Every signal whose default ends the process, crashes among them: the
+// terminal is put back first, then the process ends by the same signal.
+const int ENDING_SIGNALS[] = {
+    SIGHUP,  SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT,   SIGBUS,  SIGFPE, SIGUSR1, SIGSEGV,   SIGUSR2,
+    SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,  SIGPWR,  SIGSTKFLT, SIGSYS,
+};
 
-// What a signal handler needs to put the terminal back: plain data only.
+// What the signal handlers need: plain data only.
 int restore_fd = -1;
-struct termios restore_mode;
+struct termios restore_mode;  // as the terminal was found
+struct termios raw_mode;      // as the picture needs it
+volatile sig_atomic_t repaint_wanted = 0;
+
+void write_text(int fd, const char *text, size_t size)
+{
+    ssize_t ignored = write(fd, text, size);
+    (void)ignored;
+}
 
 void restore_terminal()
 {
     if (restore_fd < 0)
         return;
-    ssize_t ignored = write(restore_fd, LEAVE_SCREEN, sizeof LEAVE_SCREEN - 1);
-    (void)ignored;
+    write_text(restore_fd, LEAVE_SCREEN, sizeof LEAVE_SCREEN - 1);
     tcsetattr(restore_fd, TCSANOW, &restore_mode);
     restore_fd = -1;
 }
 
-void on_fatal_signal(int sig)
+void on_ending_signal(int sig)
 {
     restore_terminal();
     signal(sig, SIG_DFL);
-    raise(sig);
+    raise(sig);  // delivered, by the default action, as the handler returns
+}
+
+void unblock(int sig)
+{
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, sig);
+    pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+}
+
+// Ctrl+Z: the terminal as it was found while the program is stopped, and
+// the picture's terminal again, drawn anew, when it goes on.
+void on_stop_signal(int sig)
+{
+    int saved_errno = errno;
+    int fd = restore_fd;
+    if (fd >= 0) {
+        write_text(fd, LEAVE_SCREEN, sizeof LEAVE_SCREEN - 1);
+        tcsetattr(fd, TCSANOW, &restore_mode);
+    }
+    signal(sig, SIG_DFL);
+    unblock(sig);
+    raise(sig);  // stops here until SIGCONT
+    signal(sig, on_stop_signal);
+    if (fd >= 0) {
+        tcsetattr(fd, TCSANOW, &raw_mode);
+        write_text(fd, ENTER_SCREEN, sizeof ENTER_SCREEN - 1);
+        repaint_wanted = 1;
+    }
+    errno = saved_errno;
+}
+
+// A signal that was ignored when the program started stays ignored.
+void catch_unless_ignored(int sig, void (*handler)(int))
+{
+    struct sigaction found;
+    if (sigaction(sig, nullptr, &found) == 0 && found.sa_handler == SIG_IGN)
+        return;
+    signal(sig, handler);
+}
+
+void catch_signals()
+{
+    for (int sig : ENDING_SIGNALS)
+        catch_unless_ignored(sig, on_ending_signal);
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig)
+        catch_unless_ignored(sig, on_ending_signal);
+    catch_unless_ignored(SIGTSTP, on_stop_signal);
 }
 
 struct Cell {
@@ -103,16 +163,15 @@ void TerminalFrontend::activate()
     if (active_)
         return;
     active_ = true;
+    // Raw input without echo; Ctrl+C and Ctrl+Z still work.
+    raw_mode = restore_mode;
+    raw_mode.c_lflag &= ~(tcflag_t)(ICANON | ECHO | IEXTEN);
+    raw_mode.c_iflag &= ~(tcflag_t)(ICRNL | INLCR | IXON);
+    raw_mode.c_cc[VMIN] = 0;
+    raw_mode.c_cc[VTIME] = 0;
     restore_fd = fd_;
-    for (int sig : SIGNALS)
-        signal(sig, on_fatal_signal);
-    // Raw input without echo; Ctrl+C still interrupts.
-    struct termios mode = restore_mode;
-    mode.c_lflag &= ~(tcflag_t)(ICANON | ECHO | IEXTEN);
-    mode.c_iflag &= ~(tcflag_t)(ICRNL | INLCR | IXON);
-    mode.c_cc[VMIN] = 0;
-    mode.c_cc[VTIME] = 0;
-    tcsetattr(fd_, TCSANOW, &mode);
+    catch_signals();
+    tcsetattr(fd_, TCSANOW, &raw_mode);
     write_all(ENTER_SCREEN);
 }
 
@@ -157,6 +216,10 @@ void TerminalFrontend::present()
     if (ioctl(fd_, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row < 2)
         size.ws_col = 80, size.ws_row = 24;
     out_.clear();
+    if (repaint_wanted) {  // back from a stop: the shell has drawn over the picture
+        repaint_wanted = 0;
+        cols_ = 0;
+    }
     if (size.ws_col != cols_ || size.ws_row != rows_) {  // a resize: draw everything anew
         cols_ = size.ws_col;
         rows_ = size.ws_row;

@@ -7,6 +7,7 @@ Run by CTest with the paths of lumo16 and the X11 close helper:
 import fcntl
 import os
 import pty
+import resource
 import select
 import shutil
 import signal
@@ -128,11 +129,37 @@ class WindowTest(unittest.TestCase):
         self.assertTrue(log.endswith("rendering done\nrestoring text mode\n"), log)
 
 
+# A shell's job control in a few lines: lumo16 in a process group of its
+# own, the terminal's foreground group, under a parent in the same session,
+# so that Ctrl+Z stops it (an orphaned group would not stop). Prints the
+# child's pid, then ends as the child does.
+JOB_CONTROL = r"""
+import os, signal, sys, time
+tty = int(sys.argv[1])
+child = os.fork()
+if child == 0:
+    os.setpgid(0, 0)
+    while os.tcgetpgrp(tty) != os.getpid():
+        time.sleep(0.005)
+    os.execv(sys.argv[2], sys.argv[2:])
+os.setpgid(child, child)
+signal.signal(signal.SIGTTOU, signal.SIG_IGN)
+os.tcsetpgrp(tty, child)
+print(child, flush=True)
+while True:
+    _, status = os.waitpid(child, os.WUNTRACED)
+    if os.WIFSIGNALED(status):
+        sys.exit(128 + os.WTERMSIG(status))
+    if os.WIFEXITED(status):
+        sys.exit(os.WEXITSTATUS(status))
+"""
+
+
 class TerminalRun:
     """lumo16 with a pseudo-terminal as its controlling terminal and the
     scene on standard input."""
 
-    def __init__(self, work, scene, args=(), keys=None, rows=24, cols=80):
+    def __init__(self, work, scene, args=(), keys=None, rows=24, cols=80, ignored=(), job_control=False):
         self.master, self.slave = pty.openpty()
         fcntl.ioctl(self.slave, termios.TIOCSWINSZ, struct.pack("HHHH", rows, cols, 0, 0))
         self.mode_before = termios.tcgetattr(self.slave)
@@ -144,13 +171,25 @@ class TerminalRun:
         def become_session_leader():
             os.setsid()
             fcntl.ioctl(slave, termios.TIOCSCTTY, 0)
+            resource.setrlimit(resource.RLIMIT_CORE, (0, 0))  # no core files from the crash cases
+            for sig in ignored:
+                signal.signal(sig, signal.SIG_IGN)
 
         self.scene = open(scene, "rb")
         self.work = work
-        self.process = subprocess.Popen([LUMO16] + list(args), cwd=work, env=env, stdin=self.scene,
+        command = [LUMO16] + list(args)
+        if job_control:
+            command = [sys.executable, "-c", JOB_CONTROL, str(slave)] + command
+        self.process = subprocess.Popen(command, cwd=work, env=env, stdin=self.scene,
                                         stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                                         preexec_fn=become_session_leader, pass_fds=[slave])
+        self.pid = int(self.process.stdout.readline()) if job_control else self.process.pid
         self.output = b""
+
+    def state(self):
+        """The process state letter from /proc: T while stopped."""
+        with open(f"/proc/{self.pid}/stat") as f:
+            return f.read().rsplit(")", 1)[1].split()[0]
 
     def pump(self):
         while select.select([self.master], [], [], 0)[0]:
@@ -227,10 +266,13 @@ class TerminalTest(unittest.TestCase):
         self.assertEqual(run.mode_after, run.mode_before)
 
     def test_fatal_signals_restore_the_terminal(self):
+        # Every signal that ends the process by default, crashes too: the
+        # terminal comes back first, and the process ends by that signal.
         scene = os.path.join(self.work, "heavy.scn")
         heavy_scene(scene)
-        for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
-            with self.subTest(signal=sig.name):
+        for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP, signal.SIGQUIT, signal.SIGUSR1, signal.SIGUSR2,
+                    signal.SIGPIPE, signal.SIGALRM, signal.SIGSEGV, signal.SIGABRT, signal.SIGRTMIN + 2):
+            with self.subTest(signal=sig):
                 run = TerminalRun(self.work, scene)
                 run.wait_for(lambda: b"\x1b[?1049h" in run.output, "the terminal to be taken over")
                 self.assertNotEqual(termios.tcgetattr(run.slave), run.mode_before)
@@ -239,6 +281,37 @@ class TerminalTest(unittest.TestCase):
                 self.assertEqual(status, -sig)
                 self.assertEqual(run.mode_after, run.mode_before)
                 self.assertTrue(run.output.endswith(b"\x1b[?1049l"))
+
+    def test_a_signal_ignored_at_start_stays_ignored(self):
+        run = TerminalRun(self.work, TWO_BALLS, ignored=(signal.SIGUSR1,))
+        run.wait_for(lambda: os.path.exists(run.shot(1)), "the first screenshot")
+        run.process.send_signal(signal.SIGUSR1)
+        run.type(b"d")
+        run.wait_for(lambda: os.path.exists(run.shot(2)), "the screenshot after d")
+        run.type(b"q")
+        status, err = run.finish()
+        self.assertEqual(status, 0, err)
+        self.assertEqual(run.mode_after, run.mode_before)
+
+    def test_stop_and_continue_give_the_terminal_back_and_take_it_again(self):
+        run = TerminalRun(self.work, TWO_BALLS, job_control=True)
+        run.wait_for(lambda: os.path.exists(run.shot(1)), "the first screenshot")
+        os.kill(run.pid, signal.SIGTSTP)
+        run.wait_for(lambda: run.state() == "T", "the program to stop")
+        run.pump()
+        self.assertEqual(termios.tcgetattr(run.slave), run.mode_before)  # the shell's terminal again
+        self.assertTrue(run.output.endswith(b"\x1b[?1049l"), run.output[-40:])
+        stopped_at = len(run.output)
+        os.kill(run.pid, signal.SIGCONT)
+        run.wait_for(lambda: b"\x1b[?1049h" in run.output[stopped_at:] and
+                     "\u2580".encode() in run.output[stopped_at:], "the picture drawn again")
+        self.assertNotEqual(termios.tcgetattr(run.slave), run.mode_before)  # raw again
+        run.type(b"d")  # and keys are read again
+        run.wait_for(lambda: os.path.exists(run.shot(2)), "the screenshot after d")
+        run.type(b"q")
+        status, err = run.finish()
+        self.assertEqual(status, 0, err)
+        self.assertEqual(run.mode_after, run.mode_before)
 
     def test_refused_size_leaves_the_terminal_untouched(self):
         run = TerminalRun(self.work, TWO_BALLS, args=["-s", "640x480"])
