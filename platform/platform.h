@@ -18,6 +18,11 @@ uint8_t bios_get_video_mode();
 bool console_key_waiting();  // never blocks
 uint8_t console_read_key();  // blocks; no echo; extended keys give 0, then the scan code
 
+// Called first of all, before anything opens a file: where standard input,
+// output or error is closed, it is opened on nothing (/dev/null), so that
+// no file the program opens takes its place.
+void platform_open_standard_streams();
+
 // Prepares the console and display before the program needs them. Returns
 // 0, or -1 after writing its own message to standard error.
 int platform_start();

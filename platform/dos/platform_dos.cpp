@@ -92,6 +92,9 @@ uint8_t console_read_key()
     return code;
 }
 
+// DOS hands every program its five standard handles.
+void platform_open_standard_streams() {}
+
 int platform_start()
 {
     dos_getenv(MARKER_VARIABLE, marker_name, MARKER_NAME_SIZE);

@@ -10,19 +10,26 @@
 
 HostConsole host_console;
 
+// Whether files named `path` (a prefix or a whole name) can be made in the
+// folder it names, so that a bad name stops the run before the screen does.
+static bool folder_writable(const char *variable, const std::string &path, std::string *error)
+{
+    size_t slash = path.rfind('/');
+    std::string dir = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    if (access(dir.c_str(), W_OK) != 0) {
+        *error = std::string(variable) + ": cannot write into " + dir;
+        return false;
+    }
+    return true;
+}
+
 static bool prefix_writable(const std::string &prefix, std::string *error)
 {
     if (prefix.empty()) {
         *error = "LUMO16_SCREENSHOT: the prefix is empty";
         return false;
     }
-    size_t slash = prefix.rfind('/');
-    std::string dir = slash == std::string::npos ? "." : prefix.substr(0, slash + 1);
-    if (access(dir.c_str(), W_OK) != 0) {
-        *error = "LUMO16_SCREENSHOT: cannot write into " + dir;
-        return false;
-    }
-    return true;
+    return folder_writable("LUMO16_SCREENSHOT", prefix, error);
 }
 
 bool console_configure(const char *key_script, const char *screenshot_prefix, const char *marker,
@@ -48,6 +55,8 @@ bool console_configure(const char *key_script, const char *screenshot_prefix, co
             *error = "LUMO16_MARKER: the file name is empty";
             return false;
         }
+        if (!folder_writable("LUMO16_MARKER", marker, error))
+            return false;
         c.marker_path = marker;
     }
     return true;

@@ -1,7 +1,10 @@
 // The seam on Linux: ports and the BIOS go to the emulated adapter.
+#include <errno.h>
+#include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -43,6 +46,16 @@ bool platform_spatial_index_enabled()
 {
     const char *setting = getenv("LUMO16_INDEX");
     return !setting || strcmp(setting, "off") != 0;
+}
+
+void platform_open_standard_streams()
+{
+    // Lowest first: open() takes the lowest free descriptor, which is then
+    // the closed one.
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (fcntl(fd, F_GETFD) == -1 && errno == EBADF && open("/dev/null", O_RDWR) != fd)
+            return;
+    }
 }
 
 int platform_start()

@@ -2,6 +2,8 @@
 // standard output and error, and logfile.log.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "e2e/run_binary.h"
 
 namespace {
@@ -132,6 +134,35 @@ TEST(CommandLineTest, ExistingLogIsTruncated)
     EXPECT_EQ(second.log, STARTED);
 }
 
+TEST(CommandLineTest, ClosedStandardStreamsNeverCatchTheLog)
+{
+    // With a standard stream closed, the log file must not take its place:
+    // what goes to that stream is lost, and the log holds the log alone.
+    struct Case {
+        bool close_stdout;
+        bool close_stderr;
+        std::vector<std::string> args;
+        int status;
+        std::string log;
+    };
+    const std::string scene = source_path("scenes/two-balls.scn");
+    const Case cases[] = {
+        {true, false, {"-h"}, 0, STARTED},
+        {false, true, {"-x"}, 1, STARTED},
+        {true, true, {"-s", "640x480", "-i", scene}, 1, STARTED + "loading scene file\ninitializing graphics: 640x480 8bpp\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        RunOptions options;
+        options.args = c.args;
+        options.close_stdout = c.close_stdout;
+        options.close_stderr = c.close_stderr;
+        RunResult r = run_lumo16(options);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.log, c.log);
+    }
+}
+
 struct EnvCase {
     const char *name;
     const char *value;
@@ -146,6 +177,8 @@ TEST(CommandLineTest, BadEnvironmentStopsBeforeTheModeSwitch)
         {"LUMO16_KEYS", "q@0", "LUMO16_KEYS"},
         {"LUMO16_SCREENSHOT", "", "LUMO16_SCREENSHOT"},
         {"LUMO16_SCREENSHOT", "/no/such/dir/shot", "LUMO16_SCREENSHOT"},
+        {"LUMO16_MARKER", "", "LUMO16_MARKER"},
+        {"LUMO16_MARKER", "/no/such/dir/marker", "LUMO16_MARKER"},
         {"LUMO16_THREADS", "0", "LUMO16_THREADS"},
         {"LUMO16_THREADS", "257", "LUMO16_THREADS"},
         {"LUMO16_THREADS", "four", "LUMO16_THREADS"},

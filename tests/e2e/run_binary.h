@@ -26,6 +26,8 @@ struct RunOptions {
     std::map<std::string, std::string> env;  // added to LUMO16_DISPLAY=none
     std::string stdin_path = "/dev/null";
     bool close_stdin = false;
+    bool close_stdout = false;
+    bool close_stderr = false;
     bool log_is_directory = false;  // makes logfile.log impossible to open
     std::shared_ptr<ScratchDir> scratch;  // run where an earlier run ran
 };
