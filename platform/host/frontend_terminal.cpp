@@ -27,6 +27,8 @@ const char UPPER_HALF_BLOCK[] = "\xe2\x96\x80";
 const char STATUS_LINE[] = "lumo16   d: dither   q or Esc: quit";
 const int WAIT_SLICE_MS = 100;      // how often a wait looks for a resize
 const int ESCAPE_GRACE_MS = 40;     // the rest of an escape sequence arrives within this
+const int UNKNOWN_COLS = 80;  // when the terminal does not tell its size
+const int UNKNOWN_ROWS = 24;
 const int ASPECT_W = 4;
 const int ASPECT_H = 3;
 // Every signal whose default ends the process, crashes among them: the
@@ -213,30 +215,38 @@ void TerminalFrontend::present()
 {
     activate();
     struct winsize size = {};
-    if (ioctl(fd_, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row < 2)
-        size.ws_col = 80, size.ws_row = 24;
+    if (ioctl(fd_, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0)
+        size.ws_col = UNKNOWN_COLS, size.ws_row = UNKNOWN_ROWS;
     out_.clear();
     if (repaint_wanted) {  // back from a stop: the shell has drawn over the picture
         repaint_wanted = 0;
         cols_ = 0;
     }
+    // The status line only where it fits whole, and never in the only row.
+    bool status = size.ws_row >= 2 && size.ws_col >= sizeof STATUS_LINE - 1;
+    int picture_rows = size.ws_row - (status ? 1 : 0);
     if (size.ws_col != cols_ || size.ws_row != rows_) {  // a resize: draw everything anew
         cols_ = size.ws_col;
         rows_ = size.ws_row;
         cells_.assign((size_t)cols_ * rows_, Cell());
-        out_ += "\x1b[0m\x1b[2J\x1b[" + std::to_string(rows_) + ";1H" + std::string(STATUS_LINE).substr(0, (size_t)cols_);
+        out_ += "\x1b[0m\x1b[2J";
+        if (status)
+            out_ += "\x1b[" + std::to_string(rows_) + ";1H" + STATUS_LINE;
     }
     vga_scanout(&picture_);
     if (picture_.width <= 0 || picture_.height <= 0)
         return;
 
     // The largest 4:3 picture in the rows above the status line; a cell is
-    // one pixel wide and two high, about square each.
-    int pixel_rows = (rows_ - 1) * 2;
+    // one pixel wide and two high, about square each. At least one row of
+    // cells, however small the terminal.
+    int pixel_rows = picture_rows * 2;
     int width = pixel_rows * ASPECT_W / ASPECT_H <= cols_ ? pixel_rows * ASPECT_W / ASPECT_H : cols_;
     int height = (width * ASPECT_H / ASPECT_W) & ~1;
+    if (height < 2)
+        height = 2;
     int left = (cols_ - width) / 2;
-    int top = (rows_ - 1 - height / 2) / 2;
+    int top = (picture_rows - height / 2) / 2;
     bool cursor_follows = false;
     for (int row = 0; row < height / 2; ++row) {
         for (int col = 0; col < width; ++col) {

@@ -7,6 +7,7 @@ Run by CTest with the paths of lumo16 and the X11 close helper:
 import fcntl
 import os
 import pty
+import re
 import resource
 import select
 import shutil
@@ -312,6 +313,24 @@ class TerminalTest(unittest.TestCase):
         status, err = run.finish()
         self.assertEqual(status, 0, err)
         self.assertEqual(run.mode_after, run.mode_before)
+
+    def test_tiny_terminals_get_a_picture_that_fits(self):
+        # One row, and fewer columns than the status line needs: the picture
+        # stays inside the terminal, and the status line is left out.
+        for rows, cols in ((1, 80), (3, 20), (1, 1)):
+            with self.subTest(rows=rows, cols=cols):
+                work = os.path.join(self.work, f"{rows}x{cols}")
+                os.mkdir(work)
+                run = TerminalRun(work, TWO_BALLS, rows=rows, cols=cols)
+                run.wait_for(lambda: os.path.exists(run.shot(1)), "the first screenshot")
+                run.type(b"q")
+                status, err = run.finish()
+                self.assertEqual(status, 0, err)
+                self.assertIn("\u2580".encode(), run.output)
+                self.assertNotIn(b"d: dither", run.output)
+                for row, col in re.findall(rb"\x1b\[(\d+);(\d+)H", run.output):
+                    self.assertLessEqual(int(row), rows)
+                    self.assertLessEqual(int(col), cols)
 
     def test_refused_size_leaves_the_terminal_untouched(self):
         run = TerminalRun(self.work, TWO_BALLS, args=["-s", "640x480"])
