@@ -37,6 +37,39 @@ void push_extended(uint8_t scan, std::vector<uint8_t> *codes)
     codes->push_back(scan);
 }
 
+// What a PC's BIOS gives for Alt and a key (0, then this scan code): the
+// terminal sends the key's own byte after an ESC.
+const char ALT_LETTER_ROWS[] = "qwertyuiop\0\0\0\0asdfghjkl\0\0\0\0\0zxcvbnm";
+const uint8_t ALT_FIRST_LETTER_SCAN = 0x10;  // Alt+Q
+const uint8_t ALT_ONE_SCAN = 0x78;           // Alt+1 to Alt+9, then Alt+0, Alt+-, Alt+=
+const char ALT_DIGIT_ROW[] = "1234567890-=";
+
+struct AltKey {
+    char byte;
+    uint8_t scan;
+};
+
+const AltKey ALT_OTHER_KEYS[] = {
+    {(char)DELETE_BYTE, 0x0E}, {'\r', 0x1C}, {';', 0x27}, {'\'', 0x28}, {'`', 0x29}, {'\\', 0x2B},
+    {',', 0x33},               {'.', 0x34},  {'/', 0x35}, {']', 0x1B},
+};
+
+// The Alt scan code of a byte, or 0 when a PC has none for it.
+uint8_t alt_scan(char byte)
+{
+    char lower = byte >= 'A' && byte <= 'Z' ? (char)(byte - 'A' + 'a') : byte;
+    for (size_t i = 0; i < sizeof ALT_LETTER_ROWS - 1; ++i)
+        if (lower != 0 && ALT_LETTER_ROWS[i] == lower)
+            return (uint8_t)(ALT_FIRST_LETTER_SCAN + i);
+    for (size_t i = 0; i < sizeof ALT_DIGIT_ROW - 1; ++i)
+        if (ALT_DIGIT_ROW[i] == byte)
+            return (uint8_t)(ALT_ONE_SCAN + i);
+    for (const AltKey &k : ALT_OTHER_KEYS)
+        if (k.byte == byte)
+            return k.scan;
+    return 0;
+}
+
 bool letter_scan(char final_byte, uint8_t *scan)
 {
     for (const FinalKey &k : LETTER_KEYS) {
@@ -129,9 +162,16 @@ size_t terminal_key_codes(const char *bytes, size_t length, bool complete, std::
                 continue;
             }
             used += n;
-        } else {
-            codes->push_back(KEY_CODE_ESCAPE);  // Escape, then whatever follows
+        } else if (b[1] == ESC) {
+            codes->push_back(KEY_CODE_ESCAPE);  // Escape twice: the first alone
             ++used;
+        } else {
+            // ESC and a byte at once: that key with Alt, as a PC gives it,
+            // or nothing when a PC has no code for it.
+            uint8_t scan = alt_scan(b[1]);
+            if (scan)
+                push_extended(scan, codes);
+            used += 2;
         }
     }
     return used;

@@ -255,15 +255,19 @@ class TerminalTest(unittest.TestCase):
             self.assertTrue(same_file(run.shot(n), os.path.join(reference, f"shot-{n}.png")), f"shot {n}")
 
     def test_extended_keys_and_escape_from_the_terminal(self):
-        # An arrow key (0 and a scan code) does nothing; a lone Escape quits.
+        # An arrow key and Alt+d (each 0 and a scan code) do nothing; a
+        # lone Escape quits.
         run = TerminalRun(self.work, TWO_BALLS)
         run.wait_for(lambda: os.path.exists(run.shot(1)), "the first screenshot")
         run.type(b"\x1b[A")
         run.wait_for(lambda: os.path.exists(run.shot(2)), "the screenshot after the arrow")
+        run.type(b"\x1bd")
+        run.wait_for(lambda: os.path.exists(run.shot(3)), "the screenshot after Alt+d")
         run.type(b"\x1b")
         status, err = run.finish()
         self.assertEqual(status, 0, err)
-        self.assertFalse(os.path.exists(run.shot(3)))
+        self.assertFalse(os.path.exists(run.shot(4)))
+        self.assertTrue(same_file(run.shot(1), run.shot(3)))  # not dithered
         self.assertEqual(run.mode_after, run.mode_before)
 
     def test_fatal_signals_restore_the_terminal(self):

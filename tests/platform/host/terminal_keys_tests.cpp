@@ -37,7 +37,11 @@ TEST(TerminalKeysTest, SequenceTable)
         {"\x1b[[A\x1b[[E", {0, 0x3B, 0, 0x3F}},
         {"\x1b[1;5A\x1b[15;2~", {0, 0x48, 0, 0x3F}},  // modifiers are dropped
         {"\x1b[99~x\x1b[200Zy", {'x', 'y'}},       // unknown sequences vanish whole
-        {"\x1b" "d", {27, 'd'}},                       // Alt+d: Escape, then d
+        {"\x1b" "d\x1b" "D\x1bq\x1bm", {0, 0x20, 0, 0x20, 0, 0x10, 0, 0x32}},  // Alt and a letter
+        {"\x1b" "1\x1b" "0\x1b=\x1b\x7f\x1b\r", {0, 0x78, 0, 0x81, 0, 0x83, 0, 0x0E, 0, 0x1C}},
+        {"\x1b~\x1b\x01x", {'x'}},                  // Alt keys a PC has no code for
+        {"\x1b\x1b", {27, 27}},                       // Escape twice
+        {"\x1b\x1b[A", {27, 0, 0x48}},                // Escape, then an arrow
         {"\xc3\xa9" "d", {'d'}},                       // no PC code for non-ASCII
     };
     for (const SequenceCase &c : cases) {
