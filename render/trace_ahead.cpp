@@ -57,7 +57,10 @@ void trace_span(int32_t k)
 // Takes the next span nobody has taken and traces it; false when none is left.
 bool trace_next_span()
 {
-    if (__atomic_load_n(&ahead.stop, __ATOMIC_RELAXED))
+    // Looked at before taking a number, so that a caller waiting on the
+    // last spans does not keep counting `next` up.
+    if (__atomic_load_n(&ahead.stop, __ATOMIC_RELAXED) ||
+        __atomic_load_n(&ahead.next, __ATOMIC_RELAXED) >= ahead.count)
         return false;
     int32_t k = __atomic_fetch_add(&ahead.next, 1, __ATOMIC_RELAXED);
     if (k >= ahead.count)

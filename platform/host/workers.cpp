@@ -3,7 +3,6 @@
 #include "platform/host/workers.h"
 
 #include <sched.h>
-#include <stdlib.h>
 
 #include <thread>
 #include <vector>

@@ -214,6 +214,11 @@ class TerminalRun:
     def type(self, data):
         os.write(self.master, data)
 
+    def press(self, data, shot, what):
+        """Types a key and waits until the program waits again (screenshot `shot`)."""
+        self.type(data)
+        self.wait_for(lambda: os.path.exists(self.shot(shot)), what)
+
     def finish(self):
         deadline = time.monotonic() + TIMEOUT
         while self.process.poll() is None and time.monotonic() < deadline:
@@ -234,6 +239,12 @@ class TerminalTest(unittest.TestCase):
 
     def tearDown(self):
         shutil.rmtree(self.work, ignore_errors=True)
+
+    def assert_quits_cleanly(self, run):
+        run.type(b"q")
+        status, err = run.finish()
+        self.assertEqual(status, 0, err)
+        self.assertEqual(run.mode_after, run.mode_before)
 
     def test_draws_takes_d_and_q_and_restores_the_terminal(self):
         run = TerminalRun(self.work, TWO_BALLS)
@@ -259,10 +270,8 @@ class TerminalTest(unittest.TestCase):
         # lone Escape quits.
         run = TerminalRun(self.work, TWO_BALLS)
         run.wait_for(lambda: os.path.exists(run.shot(1)), "the first screenshot")
-        run.type(b"\x1b[A")
-        run.wait_for(lambda: os.path.exists(run.shot(2)), "the screenshot after the arrow")
-        run.type(b"\x1bd")
-        run.wait_for(lambda: os.path.exists(run.shot(3)), "the screenshot after Alt+d")
+        run.press(b"\x1b[A", 2, "the screenshot after the arrow")
+        run.press(b"\x1bd", 3, "the screenshot after Alt+d")
         run.type(b"\x1b")
         status, err = run.finish()
         self.assertEqual(status, 0, err)
@@ -291,12 +300,8 @@ class TerminalTest(unittest.TestCase):
         run = TerminalRun(self.work, TWO_BALLS, ignored=(signal.SIGUSR1,))
         run.wait_for(lambda: os.path.exists(run.shot(1)), "the first screenshot")
         run.process.send_signal(signal.SIGUSR1)
-        run.type(b"d")
-        run.wait_for(lambda: os.path.exists(run.shot(2)), "the screenshot after d")
-        run.type(b"q")
-        status, err = run.finish()
-        self.assertEqual(status, 0, err)
-        self.assertEqual(run.mode_after, run.mode_before)
+        run.press(b"d", 2, "the screenshot after d")
+        self.assert_quits_cleanly(run)
 
     def test_stop_and_continue_give_the_terminal_back_and_take_it_again(self):
         run = TerminalRun(self.work, TWO_BALLS, job_control=True)
@@ -311,12 +316,8 @@ class TerminalTest(unittest.TestCase):
         run.wait_for(lambda: b"\x1b[?1049h" in run.output[stopped_at:] and
                      "\u2580".encode() in run.output[stopped_at:], "the picture drawn again")
         self.assertNotEqual(termios.tcgetattr(run.slave), run.mode_before)  # raw again
-        run.type(b"d")  # and keys are read again
-        run.wait_for(lambda: os.path.exists(run.shot(2)), "the screenshot after d")
-        run.type(b"q")
-        status, err = run.finish()
-        self.assertEqual(status, 0, err)
-        self.assertEqual(run.mode_after, run.mode_before)
+        run.press(b"d", 2, "the screenshot after d")  # and keys are read again
+        self.assert_quits_cleanly(run)
 
     def test_tiny_terminals_get_a_picture_that_fits(self):
         # One row, and fewer columns than the status line needs: the picture
