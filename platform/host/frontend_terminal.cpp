@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/host/frontend.h"
+#include "platform/host/held_stderr.h"
 #include "platform/host/terminal_keys.h"
 #include "platform/key_codes.h"
 #include "platform/vga/scanout.h"
@@ -57,6 +58,7 @@ void restore_terminal()
     write_text(restore_fd, LEAVE_SCREEN, sizeof LEAVE_SCREEN - 1);
     tcsetattr(restore_fd, TCSANOW, &restore_mode);
     restore_fd = -1;
+    release_stderr();
 }
 
 void on_ending_signal(int sig)
@@ -83,6 +85,7 @@ void on_stop_signal(int sig)
     if (fd >= 0) {
         write_text(fd, LEAVE_SCREEN, sizeof LEAVE_SCREEN - 1);
         tcsetattr(fd, TCSANOW, &restore_mode);
+        release_stderr();
     }
     signal(sig, SIG_DFL);
     unblock(sig);
@@ -91,6 +94,7 @@ void on_stop_signal(int sig)
     if (fd >= 0) {
         tcsetattr(fd, TCSANOW, &raw_mode);
         write_text(fd, ENTER_SCREEN, sizeof ENTER_SCREEN - 1);
+        hold_stderr();
         repaint_wanted = 1;
     }
     errno = saved_errno;
@@ -175,6 +179,7 @@ void TerminalFrontend::activate()
     catch_signals();
     tcsetattr(fd_, TCSANOW, &raw_mode);
     write_all(ENTER_SCREEN);
+    hold_stderr();
 }
 
 TerminalFrontend::~TerminalFrontend()

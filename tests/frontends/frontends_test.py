@@ -160,7 +160,8 @@ class TerminalRun:
     """lumo16 with a pseudo-terminal as its controlling terminal and the
     scene on standard input."""
 
-    def __init__(self, work, scene, args=(), keys=None, rows=24, cols=80, ignored=(), job_control=False):
+    def __init__(self, work, scene, args=(), keys=None, rows=24, cols=80, ignored=(), job_control=False,
+                 stderr_on_terminal=False):
         self.master, self.slave = pty.openpty()
         fcntl.ioctl(self.slave, termios.TIOCSWINSZ, struct.pack("HHHH", rows, cols, 0, 0))
         self.mode_before = termios.tcgetattr(self.slave)
@@ -182,7 +183,7 @@ class TerminalRun:
         if job_control:
             command = [sys.executable, "-c", JOB_CONTROL, str(slave)] + command
         self.process = subprocess.Popen(command, cwd=work, env=env, stdin=self.scene,
-                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                        stdout=subprocess.PIPE, stderr=slave if stderr_on_terminal else subprocess.PIPE,
                                         preexec_fn=become_session_leader, pass_fds=[slave])
         self.pid = int(self.process.stdout.readline()) if job_control else self.process.pid
         self.output = b""
@@ -226,6 +227,7 @@ class TerminalRun:
             time.sleep(0.02)
         out, err = self.process.communicate(timeout=5)
         self.pump()
+        err = err or b""
         self.mode_after = termios.tcgetattr(self.slave)
         self.scene.close()
         os.close(self.master)
@@ -336,6 +338,39 @@ class TerminalTest(unittest.TestCase):
                 for row, col in re.findall(rb"\x1b\[(\d+);(\d+)H", run.output):
                     self.assertLessEqual(int(row), rows)
                     self.assertLessEqual(int(col), cols)
+
+    def test_standard_error_waits_until_the_terminal_is_given_back(self):
+        # logfile.log cannot be opened, so the log goes to standard error,
+        # here the terminal: none of it over the picture, all of it after,
+        # once, in order, whichever way the terminal is given back.
+        endings = (("q", b"rendering done\r\nrestoring text mode\r\n"),
+                   (signal.SIGTERM, b"rendering done\r\n"),
+                   (signal.SIGTSTP, b""))  # written at the stop, before fg
+        for ending, tail in endings:
+            with self.subTest(ending=ending):
+                work = os.path.join(self.work, str(ending))
+                os.makedirs(os.path.join(work, "logfile.log"))
+                run = TerminalRun(work, TWO_BALLS, stderr_on_terminal=True, job_control=ending == signal.SIGTSTP)
+                run.wait_for(lambda: os.path.exists(run.shot(1)), "the first screenshot")
+                run.pump()
+                before, shown = run.output.split(b"\x1b[?1049h", 1)
+                self.assertIn(b"failed to open log file", before)
+                self.assertNotIn(b"rendering done", shown)
+                if ending == "q":
+                    run.type(b"q")
+                elif ending == signal.SIGTERM:
+                    run.process.send_signal(ending)
+                else:
+                    os.kill(run.pid, signal.SIGTSTP)
+                    run.wait_for(lambda: run.output.endswith(b"\x1b[?1049lrendering done\r\n"),
+                                 "the held lines at the stop")
+                    stopped_at = len(run.output)
+                    os.kill(run.pid, signal.SIGCONT)
+                    run.wait_for(lambda: b"\x1b[?1049h" in run.output[stopped_at:], "the picture again")
+                    os.kill(run.pid, signal.SIGTERM)
+                run.finish()
+                self.assertEqual(run.output.rsplit(b"\x1b[?1049l", 1)[1], tail)
+                self.assertEqual(run.output.count(b"rendering done"), 1)
 
     def test_refused_size_leaves_the_terminal_untouched(self):
         run = TerminalRun(self.work, TWO_BALLS, args=["-s", "640x480"])
