@@ -16,6 +16,7 @@
 
 #include "platform/host/frontend.h"
 #include "platform/host/held_stderr.h"
+#include "platform/host/signals.h"
 #include "platform/host/terminal_keys.h"
 #include "platform/key_codes.h"
 #include "platform/vga/scanout.h"
@@ -98,15 +99,6 @@ void on_stop_signal(int sig)
         repaint_wanted = 1;
     }
     errno = saved_errno;
-}
-
-// A signal that was ignored when the program started stays ignored.
-void catch_unless_ignored(int sig, void (*handler)(int))
-{
-    struct sigaction found;
-    if (sigaction(sig, nullptr, &found) == 0 && found.sa_handler == SIG_IGN)
-        return;
-    signal(sig, handler);
 }
 
 void catch_signals()

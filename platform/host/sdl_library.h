@@ -14,11 +14,13 @@
     X(SDL_DestroyRenderer)      \
     X(SDL_DestroyTexture)       \
     X(SDL_DestroyWindow)        \
+    X(SDL_GetCurrentVideoDriver) \
     X(SDL_GetError)             \
     X(SDL_GetRendererOutputSize) \
     X(SDL_Init)                 \
-    X(SDL_PollEvent)            \
+    X(SDL_PushEvent)            \
     X(SDL_Quit)                 \
+    X(SDL_RegisterEvents)       \
     X(SDL_RenderClear)          \
     X(SDL_RenderCopy)           \
     X(SDL_RenderPresent)        \

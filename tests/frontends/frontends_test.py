@@ -2,7 +2,7 @@
 Xvfb with keys from xdotool, and the terminal in a pseudo-terminal.
 
 Run by CTest with the paths of lumo16 and the X11 close helper:
-    python3 frontends_test.py LUMO16 X11_CLOSE
+    python3 frontends_test.py LUMO16 X11_WINDOW
 """
 import fcntl
 import os
@@ -24,7 +24,7 @@ sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 from harness_support import start_xvfb, wait_for as wait_until  # noqa: E402
 
 LUMO16 = None
-X11_CLOSE = None
+X11_WINDOW = None
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 TWO_BALLS = os.path.join(ROOT, "scenes", "two-balls.scn")
 TIMEOUT = 60
@@ -41,6 +41,32 @@ def heavy_scene(path, spheres=3000):
         for i in range(spheres):
             f.write(f"s {(i % 60) * 0.1 - 3:.2f} {(i // 60) * 0.1:.2f} {2 + (i % 7)} 0.04 1 0.5 0.2 20 0.3\n")
         f.write("p 0 -0.2 0 0 0.6 0.6 0.6 0 0.2 0 1 0\n")
+
+
+def slow_scene(path, planes=3000):
+    """A scene whose every group of rows takes a second or more on one
+    thread: sixteen lights, and planes under the floor that every ray and
+    every shadow ray must try."""
+    with open(path, "w") as f:
+        f.write("camera 0 1 -8 45 0 0.5 0\n")
+        for i in range(16):
+            f.write(f"light {i - 8} 8 -4\n")
+        f.write("s 0 0.5 0 0.7 1 0.5 0.2 20 0.3\np 0 -0.2 0 0 0.6 0.6 0.6 0 0.2 0 1 0\n")
+        for i in range(planes):
+            f.write(f"p 0 {-50 - i * 0.01:.2f} 0 0 0.6 0.6 0.6 0 0.2 0 1 0\n")
+
+
+# SDL's X11 backend and libdbus keep a few blocks to the end of the process;
+# a sanitizer build would call them leaks of ours.
+SDL_ENV = {"SDL_AUDIODRIVER": "dummy", "ASAN_OPTIONS": "detect_leaks=0"}
+
+
+def free_display():
+    """An X display number that no server answers."""
+    n = 57
+    while os.path.exists(f"/tmp/.X11-unix/X{n}") or os.path.exists(f"/tmp/.X{n}-lock"):
+        n += 1
+    return f":{n}"
 
 
 def base_env(**extra):
@@ -74,11 +100,8 @@ class WindowTest(unittest.TestCase):
         self.xvfb.wait()
         shutil.rmtree(self.work, ignore_errors=True)
 
-    def start(self, args, cwd):
-        # SDL's X11 backend and libdbus keep a few blocks to the end of the
-        # process; a sanitizer build would call them leaks of ours.
-        env = base_env(DISPLAY=self.display, LUMO16_DISPLAY="window", LUMO16_SCREENSHOT="shot",
-                       SDL_AUDIODRIVER="dummy", ASAN_OPTIONS="detect_leaks=0")
+    def start(self, args, cwd, **extra):
+        env = base_env(DISPLAY=self.display, LUMO16_DISPLAY="window", LUMO16_SCREENSHOT="shot", **SDL_ENV, **extra)
         return subprocess.Popen([LUMO16] + args, cwd=cwd, env=env,
                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE)
 
@@ -115,19 +138,80 @@ class WindowTest(unittest.TestCase):
         for n in (1, 2):
             self.assertTrue(same_file(shot(n), os.path.join(reference, f"shot-{n}.png")), f"shot {n}")
 
+    def x11_window(self, verb, window):
+        if not X11_WINDOW:
+            self.skipTest("needs the X11 window helper")
+        return subprocess.run([X11_WINDOW, verb, window], env=base_env(DISPLAY=self.display),
+                              timeout=TIMEOUT).returncode
+
+    def assert_ends_as_escape(self, program, work):
+        out, err = program.communicate(timeout=TIMEOUT)
+        self.assertEqual(program.returncode, 0, err)
+        with open(os.path.join(work, "logfile.log")) as f:
+            log = f.read()
+        self.assertTrue(log.endswith("rendering done\nrestoring text mode\n"), log)
+
     def test_closing_the_window_mid_render_exits_cleanly(self):
-        if not X11_CLOSE:
-            self.skipTest("needs the X11 close helper")
         scene = os.path.join(self.work, "heavy.scn")
         heavy_scene(scene)
         program = self.start(["-i", scene], self.work)
+        self.assertEqual(self.x11_window("close", self.window_id()), 0)
+        self.assert_ends_as_escape(program, self.work)
+
+    def test_the_window_answers_while_a_long_render_runs(self):
+        # Each group of rows takes seconds between the renderer's key polls;
+        # the window still answers the window manager's pings all along, and
+        # a close still ends the render at the next poll, as Escape does.
+        scene = os.path.join(self.work, "slow.scn")
+        slow_scene(scene)
+        program = self.start(["-s", "320x200", "-i", scene], self.work, LUMO16_THREADS="1")
         window = self.window_id()
-        subprocess.run([X11_CLOSE, window], env=base_env(DISPLAY=self.display), check=True)
-        out, err = program.communicate(timeout=TIMEOUT)
-        self.assertEqual(program.returncode, 0, err)
+        deadline = time.monotonic() + 3
+        while time.monotonic() < deadline:
+            self.assertEqual(self.x11_window("ping", window), 0)
+            self.xdotool("windowsize", window, "700", "500")
+            time.sleep(0.2)
         with open(os.path.join(self.work, "logfile.log")) as f:
-            log = f.read()
-        self.assertTrue(log.endswith("rendering done\nrestoring text mode\n"), log)
+            self.assertNotIn("rendering done", f.read())  # still rendering
+        self.assertEqual(self.x11_window("close", window), 0)
+        self.assert_ends_as_escape(program, self.work)
+
+    def test_interrupt_and_terminate_end_the_process_by_the_signal(self):
+        scene = os.path.join(self.work, "heavy.scn")
+        heavy_scene(scene)
+        for sig in (signal.SIGINT, signal.SIGTERM):
+            with self.subTest(signal=sig):
+                program = self.start(["-i", scene], self.work)
+                self.window_id()
+                program.send_signal(sig)
+                program.communicate(timeout=TIMEOUT)
+                self.assertEqual(program.returncode, -sig)
+
+
+class NoDisplayTest(unittest.TestCase):
+    """DISPLAY names an X server that is not there."""
+
+    def setUp(self):
+        self.work = tempfile.mkdtemp(prefix="lumo16-nodisplay-")
+
+    def tearDown(self):
+        shutil.rmtree(self.work, ignore_errors=True)
+
+    def test_an_explicit_window_is_refused(self):
+        result = subprocess.run([LUMO16, "-i", TWO_BALLS], cwd=self.work, capture_output=True, text=True,
+                                env=base_env(DISPLAY=free_display(), LUMO16_DISPLAY="window", **SDL_ENV), timeout=TIMEOUT)
+        self.assertEqual(result.returncode, 1)
+        self.assertRegex(result.stderr, r"^lumo16: LUMO16_DISPLAY=window: no display to show a window on \(.*\)\n$")
+        with open(os.path.join(self.work, "logfile.log")) as f:
+            self.assertNotIn("initializing graphics", f.read())  # refused before the screen is touched
+
+    def test_the_automatic_choice_takes_the_terminal(self):
+        run = TerminalRun(self.work, TWO_BALLS, extra_env={"DISPLAY": free_display(), "LUMO16_DISPLAY": None, **SDL_ENV})
+        run.wait_for(lambda: os.path.exists(run.shot(1)), "the first screenshot")
+        self.assertIn("\u2580".encode(), run.output)  # the picture is on the terminal
+        run.type(b"q")
+        status, err = run.finish()
+        self.assertEqual(status, 0, err)
 
 
 # A shell's job control in a few lines: lumo16 in a process group of its
@@ -161,13 +245,18 @@ class TerminalRun:
     scene on standard input."""
 
     def __init__(self, work, scene, args=(), keys=None, rows=24, cols=80, ignored=(), job_control=False,
-                 stderr_on_terminal=False):
+                 stderr_on_terminal=False, extra_env=None):
         self.master, self.slave = pty.openpty()
         fcntl.ioctl(self.slave, termios.TIOCSWINSZ, struct.pack("HHHH", rows, cols, 0, 0))
         self.mode_before = termios.tcgetattr(self.slave)
         env = base_env(LUMO16_DISPLAY="terminal", LUMO16_SCREENSHOT="shot", TERM="xterm-256color")
         if keys is not None:
             env["LUMO16_KEYS"] = keys
+        for name, value in (extra_env or {}).items():
+            if value is None:
+                env.pop(name, None)
+            else:
+                env[name] = value
         slave = self.slave
 
         def become_session_leader():
@@ -383,5 +472,5 @@ class TerminalTest(unittest.TestCase):
 
 if __name__ == "__main__":
     LUMO16 = os.path.abspath(sys.argv[1])
-    X11_CLOSE = os.path.abspath(sys.argv[2]) if len(sys.argv) > 2 and sys.argv[2] else None
+    X11_WINDOW = os.path.abspath(sys.argv[2]) if len(sys.argv) > 2 and sys.argv[2] else None
     unittest.main(argv=[sys.argv[0], "-v"])
