@@ -2,11 +2,13 @@
 """Checks that every include of the program's own files runs one way down.
 
     app -> render -> trace, display -> scene -> base
-    platform targets (host, dos, web) -> the adapter (vga) -> the seam's headers -> base
+    platform targets (host, dos, web) -> the adapter (vga), the console's
+    key script (console) -> the seam's headers -> base
 
 The core reaches the machine only through the seam's own headers
-(platform/*.h); no target includes the core, and the emulated adapter
-includes no operating-system or library header, so every target can use it.
+(platform/*.h); no target includes the core, and the emulated adapter and
+the key script include no operating-system or library header, so every
+target can use them.
 Tests and benchmarks may include anything.
 
 Usage: check_layers.py [ROOT]    (exit status 1 and one line per fault)
@@ -29,15 +31,18 @@ ALLOWED = {
     "app": ["render", "trace", "display", "scene", SEAM, "base"],
     SEAM: ["platform/vga", "platform/dos", "base"],  # platform.h picks the target's video pointer
     "platform/vga": [SEAM, "base"],
-    "platform/host": ["platform/vga", SEAM, "base"],
+    "platform/console": [SEAM, "base"],
+    "platform/host": ["platform/vga", "platform/console", SEAM, "base"],
     "platform/dos": [SEAM, "base"],
-    "platform/web": ["platform/vga", SEAM, "base"],
+    "platform/web": ["platform/vga", "platform/console", SEAM, "base"],
 }
-# Headers of the standard library the adapter may use: nothing that ties it
-# to one system.
+# The layers every target shares.
+SHARED_BY_TARGETS = ("platform/vga", "platform/console")
+# Headers of the standard library the shared layers may use: nothing that
+# ties them to one system.
 PORTABLE_HEADERS = {
     "stdint.h", "stddef.h", "string.h", "stdlib.h", "math.h", "algorithm", "array", "cstdint",
-    "cstddef", "cstring", "functional", "vector",
+    "cstddef", "cstring", "functional", "vector", "string", "sstream",
 }
 
 
@@ -76,8 +81,8 @@ def faults(root):
                 kind, target = match.groups()
                 where = f"{path}:{number}"
                 if kind == "<":
-                    if layer == "platform/vga" and target not in PORTABLE_HEADERS:
-                        yield f"{where}: the emulated adapter includes <{target}>, which is not portable"
+                    if layer in SHARED_BY_TARGETS and target not in PORTABLE_HEADERS:
+                        yield f"{where}: {layer}/, which every target shares, includes <{target}>, which is not portable"
                     continue
                 target_layer = layer_of(target)
                 if target_layer is None:

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/host/frontend.h"
-#include "platform/host/key_script.h"
+#include "platform/console/key_script.h"
 
 struct HostConsole {
     std::unique_ptr<Frontend> frontend;

@@ -20,12 +20,15 @@ CASES = [
     ("platform/host/console.cpp", '#include "app/program.h"', True),  # a target into the core
     ("platform/dos/dos.cpp", '#include "platform/host/console.h"', True),
     ("platform/vga/scanout.cpp", "#include <unistd.h>", True),  # the adapter stays portable
+    ("platform/console/key_script.cpp", "#include <unistd.h>", True),  # so does the key script
+    ("platform/dos/dos.cpp", '#include "platform/console/key_script.h"', True),
     ("render/render.cpp", '#include "nowhere/thing.h"', True),
     ("trace/camera.cpp", '#include "scene/scene_model.h"', False),
     ("render/render.cpp", '#include "display/vga_driver.h"', False),
     ("display/vga_driver.cpp", '#include "platform/vga_registers.h"', False),
     ("platform/host/console.cpp", '#include "platform/vga/scanout.h"', False),
     ("platform/host/console.cpp", "#include <unistd.h>", False),
+    ("platform/web/console_web.cpp", '#include "platform/console/key_script.h"', False),
     ("app/program.cpp", '#include "base/log.h"', False),
 ]
 

@@ -1,4 +1,4 @@
-#include "platform/host/key_script.h"
+#include "platform/console/key_script.h"
 
 #include <stdlib.h>
 #include <string.h>

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/host/console.h"
-#include "platform/host/key_script.h"
+#include "platform/console/key_script.h"
 #include "platform/platform.h"
 
 namespace {
