@@ -23,14 +23,9 @@ set(DOS_FLAGS
   # nothing here.
   -Wno-psabi)
 
+include(cmake/core-sources.cmake)
 set(DOS_SOURCES
-  base/checked_alloc.cpp base/frame.cpp base/log.cpp
-  scene/decimal.cpp scene/scene_model.cpp scene/scene_reader.cpp
-  trace/camera.cpp trace/hit_search.cpp trace/index/index_box.cpp trace/index/index_build.cpp trace/intersect.cpp
-  trace/index/scene_index.cpp trace/shade.cpp
-  display/dither.cpp display/palette.cpp display/vga_driver.cpp
-  render/progressive_render.cpp
-  app/command_line.cpp app/key_loop.cpp app/program.cpp app/main.cpp
+  ${LUMO16_CORE_SOURCES} app/main.cpp
   platform/dos/crt0.S platform/dos/dos.cpp platform/dos/dos_start.cpp platform/dos/platform_dos.cpp
   platform/dos/libc/math.cpp platform/dos/libc/stdio.cpp platform/dos/libc/stdlib.cpp
   platform/dos/libc/string.cpp platform/dos/libc/x87.cpp)

@@ -44,6 +44,9 @@ bool platform_spatial_index_enabled();
 #if defined(LUMO16_TARGET_DOS)
 #include "platform/dos/video_pointer.h"
 constexpr bool PLATFORM_HAS_THREADS = false;  // and code for threads is left out
+#elif defined(LUMO16_TARGET_WEB)
+#include "platform/vga/video_pointer.h"  // the emulated adapter's memory
+constexpr bool PLATFORM_HAS_THREADS = false;  // the page needs no cross-origin isolation
 #else
 #include "platform/vga/video_pointer.h"  // the emulated adapter's memory
 constexpr bool PLATFORM_HAS_THREADS = true;

@@ -2,7 +2,8 @@
 # Builds and runs every test, after installing the Debian packages they
 # need, if any are missing: optimised (-O3), unoptimised (-O0), and with
 # AddressSanitizer + UndefinedBehaviorSanitizer (the pictures must be the
-# same bits in all three); LUMO16.COM in DOSBox; the .deb; a short fuzz run.
+# same bits in all three); LUMO16.COM in DOSBox; the web page in Chromium;
+# the .deb; a short fuzz run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/setup.sh
@@ -16,6 +17,13 @@ echo "=== dos ==="
 cmake --preset dos >/dev/null
 cmake --build --preset dos
 python3 tests/dos/dosbox_test.py build/dos/LUMO16.COM
+# The web page in headless Chromium, against the host build. Debian's own
+# Python, which has Selenium.
+echo "=== web ==="
+cmake --preset web >/dev/null
+cmake --build --preset web
+mkdir -p build/web-test
+/usr/bin/python3 tests/web/web_test.py build/web build/release/lumo16 build/web-test/page.png
 # The package, unpacked into a scratch root and run from there.
 echo "=== package ==="
 cmake --preset program >/dev/null

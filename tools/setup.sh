@@ -2,16 +2,20 @@
 # needs, in one place, and a step that installs those that are missing.
 #
 #   install_missing program   what building and running lumo16 needs
-#   install_missing tests     that, and what every test needs as well
+#   install_missing web       what building the web page and serving it needs
+#   install_missing tests     all of that, and what every test needs as well
 
 # Building and running: the compiler and CMake, libpng for screenshots,
 # SDL2's headers for the window (the library itself is loaded at run time).
 LUMO16_PROGRAM_PACKAGES="cmake g++ make pkg-config libpng-dev libsdl2-dev"
+# The web page: Emscripten, and Python for the server.
+LUMO16_WEB_PACKAGES="cmake make emscripten python3"
 # The tests: GoogleTest and Google Benchmark, Python for the harnesses,
 # Xvfb, xdotool and Xlib for the window, clang's libFuzzer for the fuzz
-# run, DOSBox for LUMO16.COM, groff for the man page.
-LUMO16_TEST_PACKAGES="$LUMO16_PROGRAM_PACKAGES libgtest-dev libbenchmark-dev python3 xvfb xdotool \
-libx11-dev clang libclang-rt-14-dev dosbox groff-base"
+# run, DOSBox for LUMO16.COM, groff for the man page, Chromium and Selenium
+# for the web page.
+LUMO16_TEST_PACKAGES="$LUMO16_PROGRAM_PACKAGES emscripten libgtest-dev libbenchmark-dev python3 xvfb \
+xdotool libx11-dev clang libclang-rt-14-dev dosbox groff-base chromium chromium-driver python3-selenium"
 
 missing_packages() {
   local package
@@ -26,8 +30,9 @@ install_missing() {
   local wanted
   case "$1" in
     program) wanted="$LUMO16_PROGRAM_PACKAGES" ;;
+    web) wanted="$LUMO16_WEB_PACKAGES" ;;
     tests) wanted="$LUMO16_TEST_PACKAGES" ;;
-    *) echo "install_missing: program or tests, not '$1'" >&2; return 2 ;;
+    *) echo "install_missing: program, web or tests, not '$1'" >&2; return 2 ;;
   esac
   if ! command -v dpkg-query >/dev/null; then
     echo "Not a Debian system: make sure these (or your system's equivalents) are installed: $wanted" >&2

@@ -19,7 +19,6 @@ import tempfile
 import time
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 from pngread import differing_pixels, read_png  # noqa: E402
 from harness_support import start_xvfb, wait_for as wait_until  # noqa: E402

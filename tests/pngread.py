@@ -14,7 +14,10 @@ def _paeth(a, b, c):
 
 def read_png(path):
     with open(path, "rb") as f:
-        data = f.read()
+        return decode_png(f.read(), path)
+
+
+def decode_png(data, path="the PNG"):
     if data[:8] != b"\x89PNG\r\n\x1a\n":
         raise ValueError(path + ": not a PNG")
     pos, idat, palette = 8, b"", None

@@ -1,0 +1,16 @@
+# The portable core, which every target builds the same way: the command
+# line, log, scene, tracer, display logic and renderer.
+set(LUMO16_CORE_SOURCES
+  base/checked_alloc.cpp base/frame.cpp base/log.cpp
+  scene/decimal.cpp scene/scene_model.cpp scene/scene_reader.cpp
+  trace/camera.cpp trace/hit_search.cpp trace/index/index_box.cpp trace/index/index_build.cpp trace/intersect.cpp
+  trace/index/scene_index.cpp trace/shade.cpp
+  display/dither.cpp display/palette.cpp display/vga_driver.cpp
+  render/progressive_render.cpp
+  app/command_line.cpp app/key_loop.cpp app/program.cpp)
+# Only on targets with worker threads.
+set(LUMO16_THREADED_SOURCES render/trace_ahead.cpp)
+# The emulated adapter, for the targets without a real one.
+set(LUMO16_ADAPTER_SOURCES
+  platform/vga/adapter.cpp platform/vga/bios_modes.cpp platform/vga/cpu_writes.cpp platform/vga/port_handlers.cpp
+  platform/vga/scanout.cpp)

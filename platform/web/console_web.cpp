@@ -1,0 +1,121 @@
+#include "platform/web/console_web.h"
+
+#include <emscripten.h>
+
+#include <deque>
+#include <vector>
+
+#include "platform/console/key_script.h"
+#include "platform/key_codes.h"
+#include "platform/platform.h"
+#include "platform/vga/scanout.h"
+
+// The page's side (page.js) is the object `lumo16Page` given to the module.
+// clang-format off
+EM_JS(void, page_show, (const uint8_t *rgb, int width, int height), {
+    Module.lumo16Page.show(HEAPU8.subarray(rgb, rgb + width * height * 3), width, height);
+});
+EM_JS(int, page_take_key, (), { return Module.lumo16Page.takeKey(); });
+EM_JS(int, page_ending, (), { return Module.lumo16Page.ending ? 1 : 0; });
+EM_JS(void, page_blocked, (), { Module.lumo16Page.blocked(); });
+EM_JS(double, page_clock_ms, (), { return performance.now(); });
+EM_ASYNC_JS(int, page_wait_key, (), { return await Module.lumo16Page.waitKey(); });
+EM_ASYNC_JS(void, page_yield, (), { await Module.lumo16Page.yieldToBrowser(); });
+// clang-format on
+
+namespace {
+
+// Work between two chances for the browser to draw and take events: long
+// enough that the render loses little, short enough that the page never
+// stutters.
+const double YIELD_EVERY_MS = 15.0;
+const int NO_KEY = -1;
+
+struct WebConsole {
+    std::deque<uint8_t> waiting;
+    std::vector<ScriptedKey> timed_keys;  // typed before the N-th poll
+    std::deque<uint8_t> typed_keys;       // typed at the next block
+    long polls = 0;
+    double last_yield_ms = 0.0;
+    ScanoutPicture picture;
+};
+
+WebConsole web_console;
+
+void present()
+{
+    vga_scanout(&web_console.picture);
+    const ScanoutPicture &p = web_console.picture;
+    if (p.width > 0 && p.height > 0)
+        page_show(p.rgb.data(), p.width, p.height);
+}
+
+// A run the page ends (for the next Render) gets Escape at every read,
+// as a closed window gives.
+void take_page_keys()
+{
+    if (page_ending()) {
+        web_console.waiting.push_back(KEY_CODE_ESCAPE);
+        return;
+    }
+    for (int key = page_take_key(); key != NO_KEY; key = page_take_key())
+        web_console.waiting.push_back((uint8_t)key);
+}
+
+}  // namespace
+
+bool web_console_configure(const char *key_script, std::string *error)
+{
+    std::vector<ScriptedKey> keys;
+    if (key_script && !parse_key_script(key_script, &keys, error))
+        return false;
+    for (const ScriptedKey &k : keys) {
+        if (k.at_poll > 0)
+            web_console.timed_keys.push_back(k);
+        else
+            web_console.typed_keys.push_back(k.code);
+    }
+    web_console.last_yield_ms = page_clock_ms();
+    return true;
+}
+
+bool console_key_waiting()
+{
+    WebConsole &c = web_console;
+    ++c.polls;
+    for (const ScriptedKey &k : c.timed_keys) {
+        if (k.at_poll == c.polls)
+            c.waiting.push_back(k.code);
+    }
+    // The canvas is only seen when the browser gets its turn: drawing it at
+    // every poll would cost the render and show nothing more.
+    if (page_clock_ms() - c.last_yield_ms >= YIELD_EVERY_MS) {
+        present();
+        page_yield();
+        c.last_yield_ms = page_clock_ms();
+    }
+    take_page_keys();
+    return !c.waiting.empty();
+}
+
+uint8_t console_read_key()
+{
+    WebConsole &c = web_console;
+    if (c.waiting.empty()) {
+        // What is on the canvas now is what a person looks at before typing.
+        present();
+        page_blocked();
+        if (!c.typed_keys.empty()) {
+            c.waiting.push_back(c.typed_keys.front());
+            c.typed_keys.pop_front();
+        } else {
+            take_page_keys();
+            if (c.waiting.empty())
+                c.waiting.push_back((uint8_t)page_wait_key());
+            c.last_yield_ms = page_clock_ms();
+        }
+    }
+    uint8_t key = c.waiting.front();
+    c.waiting.pop_front();
+    return key;
+}

@@ -1,0 +1,76 @@
+// The seam in a web page: ports and the BIOS go to the emulated adapter, as
+// on Linux; the console is the page's (console_web.cpp).
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <string>
+
+#include "platform/platform.h"
+#include "platform/vga/adapter.h"
+#include "platform/vga/bios_modes.h"
+#include "platform/web/console_web.h"
+
+const VideoPointer video_memory(0);
+
+uint8_t port_in8(uint16_t port)
+{
+    return vga_in8(port);
+}
+
+void port_out8(uint16_t port, uint8_t value)
+{
+    vga_out8(port, value);
+}
+
+void port_out16(uint16_t port, uint16_t value)
+{
+    vga_out16(port, value);
+}
+
+void bios_set_video_mode(uint8_t mode)
+{
+    vga_set_mode(mode);
+}
+
+uint8_t bios_get_video_mode()
+{
+    return vga.bios_mode;
+}
+
+// The page gives every run fresh standard streams.
+void platform_open_standard_streams() {}
+
+// The page sets the same variables a shell would: LUMO16_KEYS and
+// LUMO16_INDEX.
+int platform_start()
+{
+    vga_power_on();
+    const char *index = getenv("LUMO16_INDEX");
+    if (index && strcmp(index, "on") != 0 && strcmp(index, "off") != 0) {
+        fprintf(stderr, "lumo16: LUMO16_INDEX must be on or off, not \"%s\"\n", index);
+        return -1;
+    }
+    std::string error;
+    if (!web_console_configure(getenv("LUMO16_KEYS"), &error)) {
+        fprintf(stderr, "lumo16: %s\n", error.c_str());
+        return -1;
+    }
+    return 0;
+}
+
+bool platform_spatial_index_enabled()
+{
+    const char *setting = getenv("LUMO16_INDEX");
+    return !setting || strcmp(setting, "off") != 0;
+}
+
+// One thread: a page with workers would need cross-origin isolation.
+int16_t platform_thread_count()
+{
+    return 1;
+}
+
+void platform_start_workers(void (*)(void *, int16_t), void *) {}
+
+void platform_join_workers() {}
