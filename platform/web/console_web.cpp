@@ -12,8 +12,8 @@
 
 // The page's side (page.js) is the object `lumo16Page` given to the module.
 // clang-format off
-EM_JS(void, page_show, (const uint8_t *rgb, int width, int height), {
-    Module.lumo16Page.show(HEAPU8.subarray(rgb, rgb + width * height * 3), width, height);
+EM_JS(void, page_show, (const uint8_t *rgba, int width, int height), {
+    Module.lumo16Page.show(new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4), width, height);
 });
 EM_JS(int, page_take_key, (), { return Module.lumo16Page.takeKey(); });
 EM_JS(int, page_ending, (), { return Module.lumo16Page.ending ? 1 : 0; });
@@ -28,7 +28,7 @@ namespace {
 // Work between two chances for the browser to draw and take events: long
 // enough that the render loses little, short enough that the page never
 // stutters.
-const double YIELD_EVERY_MS = 15.0;
+const double YIELD_EVERY_MS = 40.0;
 const int NO_KEY = -1;
 
 struct WebConsole {
@@ -38,16 +38,28 @@ struct WebConsole {
     long polls = 0;
     double last_yield_ms = 0.0;
     ScanoutPicture picture;
+    std::vector<uint8_t> rgba;  // the picture as a canvas takes it
 };
 
 WebConsole web_console;
+
+const uint8_t OPAQUE = 255;
 
 void present()
 {
     vga_scanout(&web_console.picture);
     const ScanoutPicture &p = web_console.picture;
-    if (p.width > 0 && p.height > 0)
-        page_show(p.rgb.data(), p.width, p.height);
+    if (p.width <= 0 || p.height <= 0)
+        return;
+    std::vector<uint8_t> &rgba = web_console.rgba;
+    rgba.resize((size_t)p.width * p.height * 4);
+    for (size_t i = 0, j = 0; i < p.rgb.size(); i += 3, j += 4) {
+        rgba[j] = p.rgb[i];
+        rgba[j + 1] = p.rgb[i + 1];
+        rgba[j + 2] = p.rgb[i + 2];
+        rgba[j + 3] = OPAQUE;
+    }
+    page_show(rgba.data(), p.width, p.height);
 }
 
 // A run the page ends (for the next Render) gets Escape at every read,

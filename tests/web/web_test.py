@@ -27,7 +27,7 @@ from selenium import webdriver  # noqa: E402
 from selenium.webdriver.common.action_chains import ActionChains  # noqa: E402
 from selenium.webdriver.chrome.service import Service  # noqa: E402
 from selenium.webdriver.common.by import By  # noqa: E402
-from selenium.webdriver.support.ui import WebDriverWait  # noqa: E402
+from selenium.webdriver.support.ui import Select, WebDriverWait  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 SCENES = os.path.join(ROOT, "scenes")
@@ -203,6 +203,13 @@ class PageTest(unittest.TestCase):
         self.driver.find_element(By.ID, "screen").click()
         self.press("q")
         self.assertEqual(self.wait_for_end(), 0)
+
+    def test_examples_and_files_fill_the_editor(self):
+        Select(self.driver.find_element(By.ID, "example")).select_by_value("shadows")
+        self.assertEqual(self.js("return document.getElementById('scene').value"), scene_text("shadows"))
+        self.driver.find_element(By.ID, "file").send_keys(os.path.join(SCENES, "mirrors.scn"))
+        self.wait_until("the file in the editor", "return document.getElementById('scene').value === arguments[0]",
+                        scene_text("mirrors"))
 
     def test_render_again_during_a_run_and_after_its_end(self):
         # Render while a run waits ends it cleanly; the new run starts afresh.

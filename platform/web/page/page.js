@@ -71,30 +71,19 @@ function yieldToBrowser() {
 
 // The program's console for one run: the module calls these.
 class RunConsole {
-  constructor(run) {
-    this.run = run;
+  constructor() {
+    this.run = null;
     this.keys = [];
     this.ending = false;
     this.wakeUp = null;
-    this.image = null;
   }
-  show(rgb, width, height) {
+  show(rgba, width, height) {
     const canvas = page.screen;
     if (canvas.width !== width || canvas.height !== height) {
       canvas.width = width;
       canvas.height = height;
     }
-    if (!this.image || this.image.width !== width || this.image.height !== height) {
-      this.image = new ImageData(width, height);
-    }
-    const rgba = this.image.data;
-    for (let i = 0, j = 0; i < rgb.length; i += 3, j += 4) {
-      rgba[j] = rgb[i];
-      rgba[j + 1] = rgb[i + 1];
-      rgba[j + 2] = rgb[i + 2];
-      rgba[j + 3] = 255;
-    }
-    canvas.getContext("2d").putImageData(this.image, 0, 0);
+    canvas.getContext("2d").putImageData(new ImageData(rgba, width, height), 0, 0);
     page.save.disabled = false;
   }
   takeKey() {
@@ -140,43 +129,69 @@ const compiledProgram = fetch("lumo16.wasm")
   })
   .then((bytes) => WebAssembly.compile(bytes));
 
+// A fresh instance of the program, made ahead of the Render that uses it
+// (nothing has run in it yet), so that Render starts the program at once.
+function freshInstance() {
+  const hooks = { run: null };
+  const console = new RunConsole();
+  return compiledProgram
+    .then((program) =>
+      createLumo16({
+        noInitialRun: true,
+        lumo16Page: console,
+        instantiateWasm(imports, receive) {
+          WebAssembly.instantiate(program, imports).then((instance) => receive(instance));
+          return {};
+        },
+        print: () => {},
+        printErr: (text) => hooks.run && hooks.run.writeStderr(text + "\n"),
+        onExit: (status) => hooks.run && hooks.run.finish(status),
+        onAbort: () => hooks.run && hooks.run.finish(1),
+      })
+    )
+    .then((instance) => ({ instance, console, hooks }));
+}
+
+let spare = freshInstance();
+
+function takeSpare() {
+  const taken = spare || freshInstance();
+  spare = null;
+  return taken;
+}
+
 class Run {
-  constructor(sceneText, size, keyScript) {
-    this.console = new RunConsole(this);
+  constructor(sceneText, size, keyScript, startedAt) {
+    this.console = null;
     this.instance = null;
     this.ended = false;
+    this.endWanted = false;
     this.done = new Promise((resolve) => (this.resolveDone = resolve));
     this.args = ["-s", size, "-i", SCENE_FILE];
     this.sceneText = sceneText;
     this.keyScript = keyScript;
-    this.startedAt = performance.now();
+    this.startedAt = startedAt;
   }
   async start() {
-    const program = await compiledProgram;
-    const run = this;
-    this.instance = await createLumo16({
-      noInitialRun: true,
-      lumo16Page: this.console,
-      instantiateWasm(imports, receive) {
-        WebAssembly.instantiate(program, imports).then((instance) => receive(instance));
-        return {};
-      },
-      preRun: [(module) => run.prepare(module)],
-      print: () => {},
-      printErr: (text) => run.writeStderr(text + "\n"),
-      onExit: (status) => run.finish(status),
-      onAbort: () => run.finish(1),
-    });
+    const { instance, console, hooks } = await takeSpare();
+    this.instance = instance;
+    this.console = console;
+    console.run = this;
+    hooks.run = this;
+    if (this.endWanted) console.end();
+    // What a shell would give the program: its variables and the scene file.
+    if (this.keyScript) instance.ccall("setenv", "number", ["string", "string", "number"], ["LUMO16_KEYS", this.keyScript, 1]);
+    instance.FS.writeFile(SCENE_FILE, this.sceneText);
     setStatus("Running: lumo16 " + this.args.join(" "));
     try {
-      this.instance.callMain(this.args);
+      instance.callMain(this.args);
     } catch (error) {
       if (!(error && error.name === "ExitStatus")) this.fail(error);
     }
   }
-  prepare(module) {
-    if (this.keyScript) module.ENV.LUMO16_KEYS = this.keyScript;
-    module.FS.writeFile(SCENE_FILE, this.sceneText);
+  end() {
+    this.endWanted = true;
+    if (this.console) this.console.end();
   }
   writeStderr(text) {
     lumo16.stderr += text;
@@ -197,6 +212,10 @@ class Run {
     lumo16.exitStatus = status;
     page.monitor.classList.add("ended");
     setStatus("Ended with status " + status + ". The last picture stays on view.");
+    // The next run's instance, made while nobody waits for it.
+    setTimeout(() => {
+      if (!spare) spare = freshInstance();
+    }, 0);
     this.resolveDone();
   }
   fail(error) {
@@ -215,7 +234,7 @@ async function render() {
   const clickedAt = performance.now();
   page.render.blur();
   if (current && !current.ended) {
-    current.console.end();
+    current.end();
     await current.done;
   }
   lumo16.exitStatus = null;
@@ -225,8 +244,7 @@ async function render() {
   page.stderr.textContent = "";
   page.log.textContent = "";
   page.monitor.classList.remove("ended");
-  current = new Run(page.scene.value, page.size.value, lumo16.keyScript);
-  current.startedAt = clickedAt;
+  current = new Run(page.scene.value, page.size.value, lumo16.keyScript, clickedAt);
   current.start().catch((error) => current.fail(error));
 }
 
