@@ -26,7 +26,7 @@ set(DOS_FLAGS
 include(cmake/core-sources.cmake)
 set(DOS_SOURCES
   ${LUMO16_CORE_SOURCES} app/main.cpp
-  platform/dos/crt0.S platform/dos/dos.cpp platform/dos/dos_start.cpp platform/dos/platform_dos.cpp
+  platform/dos/crt0.S platform/dos/dos.cpp platform/dos/dos_start.cpp platform/dos/platform_dos.cpp platform/dos/xms.cpp
   platform/dos/libc/math.cpp platform/dos/libc/stdio.cpp platform/dos/libc/stdlib.cpp
   platform/dos/libc/string.cpp platform/dos/libc/x87.cpp)
 

@@ -16,7 +16,7 @@ done
 echo "=== dos ==="
 cmake --preset dos >/dev/null
 cmake --build --preset dos
-python3 tests/dos/dosbox_test.py build/dos/LUMO16.COM
+python3 tests/dos/dosbox_test.py build/dos/LUMO16.COM build/release/lumo16
 # The web page in headless Chromium, against the host build. Debian's own
 # Python, which has Selenium.
 echo "=== web ==="

@@ -1,6 +1,7 @@
 // From the DOS command tail to main's argument vector.
 #include <stdint.h>
 #include <stdio.h>
+#include <stdlib.h>
 
 #include "platform/dos/dos.h"
 
@@ -54,5 +55,5 @@ extern "C" int dos_start()
             *p++ = '\0';
     }
     arguments[argc] = nullptr;
-    return main(argc, arguments);
+    exit(main(argc, arguments));  // the way out that gives memory back
 }

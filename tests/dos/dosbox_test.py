@@ -1,14 +1,16 @@
 """LUMO16.COM in DOSBox, as a person at a DOS PC would run it: the picture
 after the render and after each of two d presses is captured by DOSBox
 (Ctrl-F5) and compared pixel for pixel with the host build's headless
-screenshots of the same run (tests/e2e/reference); the exit status, the
+screenshots of the same run (tests/e2e/reference, or the host build for a
+generated scene of ten thousand spheres in extended memory); the exit status, the
 log and standard output are read from the DOS folder.
 
 Each run gets a DOSBox of its own under a fresh Xvfb, and keys from
 xdotool. The program writes the file named by LUMO16_MARKER each time it
 waits for a key, which tells the harness when to act.
 
-usage: python3 tests/dos/dosbox_test.py build/dos/LUMO16.COM
+usage: python3 tests/dos/dosbox_test.py build/dos/LUMO16.COM build/release/lumo16
+(the host build makes the pictures of the generated large scene)
 """
 import concurrent.futures
 import os
@@ -26,11 +28,14 @@ from harness_support import start_xvfb, wait_for as wait_until  # noqa: E402
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 REFERENCES = os.path.join(ROOT, "tests", "e2e", "reference")
 COM = None
+LUMO16 = None  # the host build, for the pictures of generated scenes
 TIMEOUT = 600  # a DOSBox run takes a minute on a loaded machine
 # Each DOSBox keeps one core busy: no more of them at once than there are.
 WORKERS = max(1, min(4, len(os.sched_getaffinity(0))))
 SCENES = {"two-balls": "TWOBALLS.SCN", "mirrors": "MIRRORS.SCN", "shadows": "SHADOWS.SCN"}
 SIZES = ("320x200", "320x240")
+DEFAULT_MEMORY = 16  # MiB, DOSBox's own default: 15 of them extended
+LARGE_SCENE_SPHERES = 10000
 FULL_LOG = ("starting lumo16\nloading scene file\ninitializing graphics: {} 8bpp\nsetting up fixed palette\n"
             "starting rendering\nrendering done\nrestoring text mode\n")
 USAGE = ("Usage: lumo-f [options]\n"
@@ -48,11 +53,14 @@ output=surface
 fullscreen=false
 [dosbox]
 machine=svga_s3
+memsize={memory}
 captures={captures}
 [render]
 scaler=none
 aspect=false
 frameskip=0
+[dos]
+xms={xms}
 [cpu]
 core=normal
 cycles=max
@@ -70,23 +78,33 @@ def wait_for(predicate, what, timeout=TIMEOUT):
     wait_until(predicate, what, timeout)
 
 
-def batch(arguments):
-    """Runs LUMO16 and writes its exit status to RC.TXT (DOS has no $?)."""
-    lines = ["@echo off", "set LUMO16_MARKER=MARK.TXT", "set LUMO16_STDERR=STDERR.TXT",
-             "LUMO16 " + arguments + " > STDOUT.TXT"]
-    for status in range(255, 0, -1):
-        lines.append(f"if errorlevel {status} goto r{status}")
-    lines += ["echo 0 > RC.TXT", "goto done"]
-    for status in range(255, 0, -1):
-        lines += [f":r{status}", f"echo {status} > RC.TXT", "goto done"]
-    lines.append(":done")
+def batch(runs):
+    """Runs LUMO16 once for each argument string, one after the other in the
+    same DOSBox, and writes each exit status to RC.TXT (DOS has no $?).
+    The files of the first run have plain names (MARK.TXT, STDERR.TXT,
+    STDOUT.TXT, RC.TXT); those of run n after it end in n (MARK2.TXT), and
+    after run n its log is copied to LOGn.TXT."""
+    lines = ["@echo off"]
+    for n, arguments in enumerate(runs, 1):
+        suffix = "" if n == 1 else str(n)
+        lines += [f"set LUMO16_MARKER=MARK{suffix}.TXT", f"set LUMO16_STDERR=STDERR{suffix}.TXT",
+                  f"LUMO16 {arguments} > STDOUT{suffix}.TXT"]
+        for status in range(255, 0, -1):
+            lines.append(f"if errorlevel {status} goto r{n}x{status}")
+        lines += [f"echo 0 > RC{suffix}.TXT", f"goto done{n}"]
+        for status in range(255, 0, -1):
+            lines += [f":r{n}x{status}", f"echo {status} > RC{suffix}.TXT", f"goto done{n}"]
+        lines += [f":done{n}", f"if exist LOGFILE.LOG copy LOGFILE.LOG LOG{n}.TXT > NUL"]
     return "\r\n".join(lines) + "\r\n"
 
 
 class DosRun:
     """One run of LUMO16.COM in a DOSBox of its own."""
 
-    def __init__(self, arguments, scene=None):
+    def __init__(self, arguments, scene=None, files=None, memory=None, xms=True):
+        """`arguments`: one string, or a list for runs one after another;
+        `files`: DOS name -> host path; `memory`: DOSBox's memsize in MiB;
+        `xms`: whether DOSBox offers its XMS driver."""
         self.work = tempfile.mkdtemp(prefix="lumo16-dosbox-")
         self.drive = os.path.join(self.work, "c")
         self.captures = os.path.join(self.work, "captures")
@@ -95,11 +113,14 @@ class DosRun:
         shutil.copy(COM, os.path.join(self.drive, "LUMO16.COM"))
         if scene:
             shutil.copy(os.path.join(ROOT, "scenes", scene + ".scn"), os.path.join(self.drive, SCENES[scene]))
+        for name, path in (files or {}).items():
+            shutil.copy(path, os.path.join(self.drive, name))
         with open(os.path.join(self.drive, "RUN.BAT"), "w", newline="") as f:
-            f.write(batch(arguments))
+            f.write(batch([arguments] if isinstance(arguments, str) else arguments))
         config = os.path.join(self.work, "dosbox.conf")
         with open(config, "w") as f:
-            f.write(CONFIG.format(captures=self.captures, drive=self.drive))
+            f.write(CONFIG.format(captures=self.captures, drive=self.drive, memory=memory or DEFAULT_MEMORY,
+                                    xms="true" if xms else "false"))
         self.xvfb, self.display = start_xvfb("800x600x24")
         self.env = dict(os.environ, DISPLAY=self.display, SDL_AUDIODRIVER="dummy")
         self.started = time.monotonic()
@@ -118,8 +139,8 @@ class DosRun:
         with open(path, "rb") as f:
             return f.read().decode("latin-1")
 
-    def blocks(self):
-        text = self.file("MARK.TXT")
+    def blocks(self, marker="MARK.TXT"):
+        text = self.file(marker)
         return int(text) if text and text.strip().isdigit() else 0
 
     def captured(self):
@@ -131,9 +152,9 @@ class DosRun:
         # No window manager: focus follows the pointer.
         self.xdotool("mousemove", "--window", self.window, "20", "20")
 
-    def capture_and_type(self, count, key):
+    def capture_and_type(self, count, key, marker="MARK.TXT"):
         """At the count-th wait for a key: capture the screen, then type."""
-        wait_for(lambda: self.blocks() >= count, f"wait number {count}")
+        wait_for(lambda: self.blocks(marker) >= count, f"wait number {count} ({marker})")
         self.focus()
         before = len(self.captured())
         self.xdotool("keydown", "--window", self.window, "ctrl", "key", "--window", self.window, "F5",
@@ -160,6 +181,53 @@ class DosRun:
         shutil.rmtree(self.work, ignore_errors=True)
 
 
+def cluster_scene(path, count):
+    """`count` small spheres in a cube seen from afar: more than conventional
+    memory holds, through the index, and quick to trace because most rays
+    miss them all."""
+    side = round(count ** (1 / 3)) + 1
+    lines = [f"# {count} small spheres in a cube", "camera 0 0 -12  45  0 0 0", "light -6 8 -10"]
+    for i in range(count):
+        x, y, z = i % side, (i // side) % side, i // (side * side)
+        lines.append(f"s {(x - side / 2) * 0.07:.3f} {(y - side / 2) * 0.07:.3f} {(z - side / 2) * 0.07:.3f}  0.03  "
+                     f"{0.3 + 0.7 * x / side:.2f} {0.3 + 0.7 * y / side:.2f} 0.8  20 0")
+    with open(path, "w") as f:
+        f.write("\n".join(lines) + "\n")
+
+
+def host_pictures(scene_path, size, keys):
+    """The host build's screenshots of the same run, headless."""
+    work = tempfile.mkdtemp(prefix="lumo16-host-")
+    try:
+        env = {k: v for k, v in os.environ.items() if not k.startswith("LUMO16_")}
+        env.update(LUMO16_DISPLAY="none", LUMO16_KEYS=keys, LUMO16_SCREENSHOT="shot")
+        subprocess.run([LUMO16, "-s", size, "-i", scene_path], cwd=work, env=env, check=True,
+                       capture_output=True, timeout=TIMEOUT)
+        shots = sorted(n for n in os.listdir(work) if n.startswith("shot-"))
+        return [read_png(os.path.join(work, n)) for n in shots]
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+def large_scene_runs(scene_path):
+    """Two runs of a large scene in one DOSBox: render, d, d and q, then
+    render and q. The second finds the extended memory free again only if
+    the first gave it back."""
+    run = DosRun(["-s 320x240 -i LARGE.SCN"] * 2, files={"LARGE.SCN": scene_path})
+    try:
+        for count, key in ((1, "d"), (2, "d"), (3, "q")):
+            run.capture_and_type(count, key)
+        run.capture_and_type(1, "q", "MARK2.TXT")
+        result = run.finish()
+        result["pictures"] = [read_png(p) for p in result["captures"]]
+        result["second status"] = run.file("RC2.TXT")
+        result["second log"] = run.file("LOG2.TXT")
+        result["seconds"] = run.seconds
+        return result
+    finally:
+        run.close()
+
+
 def render_run(scene, size):
     run = DosRun(f"-s {size} -i {SCENES[scene]}", scene)
     try:
@@ -173,8 +241,8 @@ def render_run(scene, size):
         run.close()
 
 
-def plain_run(arguments, scene=None):
-    run = DosRun(arguments, scene)
+def plain_run(arguments, scene=None, **options):
+    run = DosRun(arguments, scene, **options)
     try:
         result = run.finish()
         result["seconds"] = run.seconds
@@ -198,17 +266,44 @@ class DosBoxTest(unittest.TestCase):
                     reference = read_png(os.path.join(REFERENCES, f"{scene}-{size}-{n}.png"))
                     self.assertEqual(differing_pixels(picture, reference), 0, f"picture {n}")
 
+    def test_a_large_scene_in_extended_memory(self):
+        # Ten thousand spheres: several MiB, far more than conventional
+        # memory. The pictures are the host's; a second run in the same
+        # DOSBox renders again, so the first gave the memory back.
+        with tempfile.TemporaryDirectory() as work:
+            scene = os.path.join(work, "large.scn")
+            cluster_scene(scene, LARGE_SCENE_SPHERES)
+            references = host_pictures(scene, "320x240", "d d q")
+            r = large_scene_runs(scene)
+        print(f"  {LARGE_SCENE_SPHERES} spheres, two runs: {r['seconds']:.1f} s in DOSBox", file=sys.stderr)
+        self.assertEqual(r["status"], 0, r["stderr"])
+        self.assertEqual(r["log"], FULL_LOG.format("320x240"))
+        self.assertEqual(len(r["pictures"]), 4)
+        for n, reference in enumerate(references, 1):
+            self.assertEqual(differing_pixels(r["pictures"][n - 1], reference), 0, f"picture {n}")
+        self.assertEqual(differing_pixels(r["pictures"][3], references[0]), 0, "the second run's picture")
+        self.assertEqual(r["second status"].strip(), "0")
+        self.assertEqual(r["second log"], FULL_LOG.format("320x240"))
+
     def test_failures_as_on_the_host(self):
-        cases = {
-            "help": ("-h", None),
-            "refused size": ("-s 320x480 -i TWOBALLS.SCN", "two-balls"),
-            # 480 rows of 1280 bytes are more than conventional memory holds.
-            "too large for memory": ("-s 640x480 -i TWOBALLS.SCN", "two-balls"),
-            "missing input": ("-i MISSING.SCN", None),
-            "unrecognized": ("-o OUT.TXT", None),
-        }
-        with concurrent.futures.ThreadPoolExecutor(max_workers=WORKERS) as pool:
-            results = dict(zip(cases, pool.map(lambda c: plain_run(*c), cases.values())))
+        with tempfile.TemporaryDirectory() as work:
+            large = os.path.join(work, "large.scn")
+            cluster_scene(large, LARGE_SCENE_SPHERES)
+            cases = {
+                "help": ("-h", None),
+                "refused size": ("-s 320x480 -i TWOBALLS.SCN", "two-balls"),
+                # With extended memory 480 rows of 1280 bytes fit: the mode is refused.
+                "refused width": ("-s 640x480 -i TWOBALLS.SCN", "two-balls"),
+                # Without it they are more than conventional memory holds.
+                "too large without XMS": ("-s 640x480 -i TWOBALLS.SCN", "two-balls", {"xms": False}),
+                # A scene larger than all the memory there is: 1 MiB extended.
+                "too large for all memory": ("-i LARGE.SCN", None, {"memory": 2, "files": {"LARGE.SCN": large}}),
+                "missing input": ("-i MISSING.SCN", None),
+                "unrecognized": ("-o OUT.TXT", None),
+            }
+            with concurrent.futures.ThreadPoolExecutor(max_workers=WORKERS) as pool:
+                results = dict(zip(cases, pool.map(lambda c: plain_run(c[0], c[1], **(c[2] if len(c) > 2 else {})),
+                                                   cases.values())))
         for name, r in results.items():
             print(f"  {name}: {r['seconds']:.1f} s in DOSBox", file=sys.stderr)
         self.assertEqual(results["help"]["status"], 0)
@@ -219,9 +314,16 @@ class DosBoxTest(unittest.TestCase):
         self.assertEqual(results["refused size"]["log"],
                          "starting lumo16\nloading scene file\ninitializing graphics: 320x480 8bpp\n")
         self.assertEqual(results["refused size"]["stderr"], "currently only 200 and 240 heights supported\n")
-        self.assertEqual(results["too large for memory"]["status"], 1)
-        self.assertEqual(results["too large for memory"]["log"], "starting lumo16\n")
-        self.assertEqual(results["too large for memory"]["stderr"], "malloc failed: Cannot allocate memory\n")
+        self.assertEqual(results["refused width"]["status"], 1)
+        self.assertEqual(results["refused width"]["log"],
+                         "starting lumo16\nloading scene file\ninitializing graphics: 640x480 8bpp\n")
+        self.assertEqual(results["refused width"]["stderr"], "currently only 320-wide 8bpp modes supported\n")
+        for name in ("too large without XMS", "too large for all memory"):
+            with self.subTest(name):
+                self.assertEqual(results[name]["status"], 1)
+                self.assertEqual(results[name]["stderr"], "malloc failed: Cannot allocate memory\n")
+        self.assertEqual(results["too large without XMS"]["log"], "starting lumo16\n")
+        self.assertEqual(results["too large for all memory"]["log"], "starting lumo16\nloading scene file\n")
         self.assertEqual(results["missing input"]["status"], 1)
         self.assertEqual(results["missing input"]["log"], "starting lumo16\n")
         self.assertEqual(results["missing input"]["stderr"],
@@ -232,4 +334,5 @@ class DosBoxTest(unittest.TestCase):
 
 if __name__ == "__main__":
     COM = os.path.abspath(sys.argv[1])
+    LUMO16 = os.path.abspath(sys.argv[2])
     unittest.main(argv=[sys.argv[0], "-v"])

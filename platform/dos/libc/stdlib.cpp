@@ -1,7 +1,9 @@
-// Memory from DOS: the largest free block is taken at the first request
-// and handed out from the bottom up. free gives back only the last block
-// (the scene reader frees what it has just allocated); the rest is the
-// program's until it ends.
+// The heap: the largest extended memory block, when there is an XMS driver,
+// and the largest free block of conventional memory, each taken at the
+// first request and handed out from the bottom up. Extended memory is used
+// first; conventional memory is kept for when it runs out. free gives back
+// only the last block (the scene reader frees what it has just allocated);
+// the rest is the program's until it ends.
 #include <errno.h>
 #include <stdint.h>
 #include <stdlib.h>
@@ -9,19 +11,41 @@
 #include <string.h>
 
 #include "platform/dos/dos.h"
+#include "platform/dos/xms.h"
 
 namespace {
 
 const uint32_t ALIGNMENT = 8;
+const uint32_t PARAGRAPH = 16;
+const int ARENAS = 2;  // extended, then conventional
 
-uint8_t *heap_next;
-uint8_t *heap_end;
+struct Arena {
+    uint8_t *next;
+    uint8_t *end;
+};
+
+Arena arenas[ARENAS];
 uint8_t *last_block;
+Arena *last_arena;
 bool heap_tried;
 
-void take_dos_memory()
+// A block at a linear address, as a pointer of the program's segment.
+uint8_t *at_linear(uint32_t linear)
 {
-    heap_tried = true;
+    return (uint8_t *)(uintptr_t)(linear - dos_segment_base());
+}
+
+void take_extended_memory(Arena *arena)
+{
+    XmsBlock block;
+    if (!xms_take_largest(&block))
+        return;
+    arena->next = at_linear(block.linear);
+    arena->end = arena->next + block.size;
+}
+
+void take_dos_memory(Arena *arena)
+{
     uint16_t largest = 0;
     dos_allocate(0xFFFF, &largest);  // fails, and says what there is
     if (largest == 0)
@@ -29,9 +53,15 @@ void take_dos_memory()
     DosResult r = dos_allocate(largest, nullptr);
     if (r.failed)
         return;
-    uint32_t base = dos_segment_base();
-    heap_next = (uint8_t *)(uintptr_t)((uint32_t)r.value * 16 - base);
-    heap_end = heap_next + (uint32_t)largest * 16;
+    arena->next = at_linear((uint32_t)r.value * PARAGRAPH);
+    arena->end = arena->next + (uint32_t)largest * PARAGRAPH;
+}
+
+void take_memory()
+{
+    heap_tried = true;
+    take_extended_memory(&arenas[0]);
+    take_dos_memory(&arenas[1]);
 }
 
 }  // namespace
@@ -39,15 +69,22 @@ void take_dos_memory()
 void *malloc(size_t size)
 {
     if (!heap_tried)
-        take_dos_memory();
+        take_memory();
     uint32_t rounded = (uint32_t)((size + ALIGNMENT - 1) & ~(size_t)(ALIGNMENT - 1));
-    if (size == 0 || !heap_next || rounded > (uint32_t)(heap_end - heap_next)) {
+    if (size == 0 || rounded < size) {
         errno = ENOMEM;
         return nullptr;
     }
-    last_block = heap_next;
-    heap_next += rounded;
-    return last_block;
+    for (Arena &arena : arenas) {
+        if (arena.next && rounded <= (uint32_t)(arena.end - arena.next)) {
+            last_block = arena.next;
+            last_arena = &arena;
+            arena.next += rounded;
+            return last_block;
+        }
+    }
+    errno = ENOMEM;
+    return nullptr;
 }
 
 void *calloc(size_t count, size_t size)
@@ -65,7 +102,7 @@ void *calloc(size_t count, size_t size)
 void free(void *block)
 {
     if (block && block == last_block) {
-        heap_next = last_block;
+        last_arena->next = last_block;
         last_block = nullptr;
     }
 }
@@ -87,5 +124,6 @@ void exit(int status)
 {
     fflush(stdout);
     fflush(stderr);
+    xms_release();  // conventional memory DOS takes back itself
     dos_exit((uint8_t)status);
 }
