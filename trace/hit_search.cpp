@@ -2,6 +2,7 @@
 
 #include "trace/intersect.h"
 #include "trace/index/scene_index.h"
+#include "trace/list_batches.h"
 
 // The record is made for the winner alone: it follows from its t.
 const SceneObject *list_nearest_hit(RaySegment segment, HitRecord *hit)
@@ -35,6 +36,8 @@ const SceneObject *nearest_hit(RaySegment segment, HitRecord *hit)
 {
     if (index_answers(segment))
         return index_nearest_hit(segment, hit);
+    if (list_batches.built)
+        return batched_nearest_hit(segment, hit);
     return list_nearest_hit(segment, hit);
 }
 
@@ -42,6 +45,8 @@ const SceneObject *any_hit(RaySegment segment)
 {
     if (index_answers(segment))
         return index_any_hit(segment);
+    if (list_batches.built)
+        return batched_any_hit(segment);
     return list_any_hit(segment);
 }
 

@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "base/checked_alloc.h"
+#include "trace/list_batches.h"
 #include "trace/index/index_box.h"
 #include "trace/index/index_sphere.h"
 #include "trace/index/scene_index.h"
@@ -376,6 +377,7 @@ int32_t fold(const BinaryTree &tree, int32_t node)
 
 void free_scene_index()
 {
+    free_list_batches();
     free(scene_index.node_block);
     free(scene_index.spheres);
     free(scene_index.others);
@@ -385,6 +387,7 @@ void free_scene_index()
 void build_scene_index(const BuildThreads *threads)
 {
     static uint32_t builds;
+    free_list_batches();  // of an earlier scene
     scene_index = {};
     scene_index.build = ++builds;
     for (const SceneObject *o = first_object(); o; o = o->next) {
@@ -393,7 +396,10 @@ void build_scene_index(const BuildThreads *threads)
         scene_index.other_count += place == TESTED_ALWAYS;
     }
     if (scene_index.sphere_count < FEWEST_INDEXED) {
+        // Too few for a tree: the list, four spheres at a time.
         scene_index = {};
+        if constexpr (LIST_BATCHES_EXACT)
+            build_list_batches();
         return;
     }
     scene_index.spheres = (IndexedObject *)checked_alloc((long)scene_index.sphere_count * (long)sizeof(IndexedObject));

@@ -16,6 +16,7 @@
 #include "trace/index/index_sphere.h"
 #include "trace/index/scene_index.h"
 #include "trace/intersect.h"
+#include "trace/list_batches.h"
 
 namespace {
 
@@ -28,8 +29,9 @@ class SceneIndexTest : public ::testing::Test {
 protected:
     void TearDown() override { free_scene_index(); }
 
-    // Random spheres (some exact duplicates, for ties) and two planes.
-    void make_scene(std::mt19937 &random, const World &w, int count)
+    // Random spheres (some exact duplicates, for ties) and two planes;
+    // under the index, or few enough for the list's batches.
+    void make_scene(std::mt19937 &random, const World &w, int count, bool indexed = true)
     {
         std::uniform_real_distribution<double> place(-50, 50);
         std::uniform_real_distribution<double> size_exponent(-3, 1);
@@ -54,13 +56,24 @@ protected:
         text += line;
         load_scene_text(text);
         build_scene_index();
-        ASSERT_GT(scene_index.node_count, 0);
+        if (indexed)
+            ASSERT_GT(scene_index.node_count, 0);
+        else
+            ASSERT_TRUE(list_batches.built || !LIST_BATCHES_EXACT);
     }
 
     static const SphereGeometry &some_sphere(std::mt19937 &random)
     {
-        int32_t i = (int32_t)(random() % (uint32_t)scene_index.sphere_count);
-        return scene_index.spheres[i].object->sphere;
+        if (scene_index.sphere_count > 0) {
+            int32_t i = (int32_t)(random() % (uint32_t)scene_index.sphere_count);
+            return scene_index.spheres[i].object->sphere;
+        }
+        std::vector<const SceneObject *> spheres;
+        for (const SceneObject *o = first_object(); o; o = o->next) {
+            if (o->type == OBJECT_SPHERE)
+                spheres.push_back(o);
+        }
+        return spheres[random() % spheres.size()]->sphere;
     }
 
     static Vector3f random_unit(std::mt19937 &random)
@@ -249,6 +262,34 @@ TEST_F(SceneIndexTest, AgreesWithTheListWalkEverywhere)
         int hits = compare(random, w, SEGMENTS_PER_WORLD);
         EXPECT_GT(hits, SEGMENTS_PER_WORLD / 5);
     }
+}
+
+// A small scene's list, two spheres at a time, against the walk one by
+// one: the same winner and record, bit for bit, and the same blocking.
+TEST_F(SceneIndexTest, SmallScenesInBatchesAgreeWithTheListWalk)
+{
+    const World worlds[] = {{1, 0}, {1, 1e5}, {1e3, -3e6}, {1e-4, 0}, {1e-3, 12.5}};
+    const int SEGMENTS_PER_SCENE = 20000;
+    std::mt19937 random(20261224);
+    for (const World &w : worlds) {
+        for (int spheres : {1, 2, 3, 7, 14}) {
+            SCOPED_TRACE(testing::Message() << "scale " << w.scale << " offset " << w.offset << ", " << spheres
+                                            << " spheres");
+            make_scene(random, w, spheres, false);
+            int hits = compare(random, w, SEGMENTS_PER_SCENE);
+            EXPECT_GT(hits, SEGMENTS_PER_SCENE / 10);
+        }
+    }
+    // A plane before a sphere in the list (each line goes to its head), the
+    // sphere touching it, both met at t = 0.5: the list's first object wins,
+    // whichever the batches try first.
+    load_scene_text("s 0 1 0 1 1 0 0 10 0\np 0 0 0 0 1 1 1 0 0 0 1 0\n");
+    build_scene_index();
+    ASSERT_EQ(first_object()->type, OBJECT_PLANE);
+    HitRecord hit;
+    RaySegment up = {{0, -5, 0}, {0, 10, 0}};
+    EXPECT_EQ(nearest_hit(up, &hit), first_object());
+    EXPECT_EQ(hit.t, 0.5f);
 }
 
 // The index's own sphere test, met for every sphere and not only for the

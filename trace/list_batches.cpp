@@ -1,0 +1,217 @@
+#include "trace/list_batches.h"
+
+#include <math.h>
+#include <stdlib.h>
+
+#include "base/checked_alloc.h"
+#include "trace/intersect.h"
+
+ListBatches list_batches;
+
+#if defined(__SSE2__)
+
+#include <emmintrin.h>
+
+namespace {
+
+// A float result stored and read back, as the scalar test does with each
+// of its float variables.
+inline __m128d as_float(__m128d v)
+{
+    return _mm_cvtps_pd(_mm_cvtpd_ps(v));
+}
+
+// What sphere_hit_t works out from the segment alone, once for all spheres,
+// in both lanes.
+struct SegmentParts {
+    __m128d ox, oy, oz;
+    __m128d ox2, oy2, oz2;  // each coordinate squared in double
+    __m128d twice_dx, twice_dy, twice_dz;
+    __m128d twice_a, four_a;  // a = |D|^2 rounded to float
+    bool empty;               // a = 0: the segment meets nothing
+};
+
+SegmentParts segment_parts(RaySegment s)
+{
+    const Vector3f &o = s.origin;
+    const Vector3f &d = s.dir;
+    float a = (float)vec_dot(d, d);
+    return {_mm_set1_pd(o.x),
+            _mm_set1_pd(o.y),
+            _mm_set1_pd(o.z),
+            _mm_set1_pd((double)o.x * o.x),
+            _mm_set1_pd((double)o.y * o.y),
+            _mm_set1_pd((double)o.z * o.z),
+            _mm_set1_pd(2.0f * (double)d.x),
+            _mm_set1_pd(2.0f * (double)d.y),
+            _mm_set1_pd(2.0f * (double)d.z),
+            _mm_set1_pd(2.0f * (double)a),
+            _mm_set1_pd(4.0f * (double)a),
+            a == 0.0f};
+}
+
+const int NO_LANE = 0;
+
+// -v, bit for bit (0 - v would turn -0 into +0).
+inline __m128d negated(__m128d v)
+{
+    return _mm_xor_pd(v, _mm_set1_pd(-0.0));
+}
+
+// sphere_hit_t's c for both spheres.
+inline __m128d batch_c(const SphereBatch &s, const SegmentParts &p)
+{
+    __m128d cx = _mm_load_pd(s.cx), cy = _mm_load_pd(s.cy), cz = _mm_load_pd(s.cz);
+    // -cx*ox - cy*oy - cz*oz
+    __m128d cross = _mm_sub_pd(_mm_sub_pd(_mm_mul_pd(negated(cx), p.ox), _mm_mul_pd(cy, p.oy)), _mm_mul_pd(cz, p.oz));
+    __m128d sum = _mm_add_pd(_mm_add_pd(_mm_add_pd(_mm_load_pd(s.centre_squares), p.ox2), p.oy2), p.oz2);
+    return as_float(_mm_sub_pd(_mm_add_pd(sum, _mm_mul_pd(_mm_set1_pd(2.0), cross)), _mm_load_pd(s.radius_squares)));
+}
+
+// The rest of sphere_hit_t in two lanes: bit i set when sphere i is met,
+// its t in t[i].
+inline int batch_hit_t(const SphereBatch &s, const SegmentParts &p, __m128d cc, double t[BATCH_LANES])
+{
+    __m128d b = _mm_add_pd(_mm_add_pd(_mm_mul_pd(p.twice_dx, _mm_sub_pd(p.ox, _mm_load_pd(s.cx))),
+                                      _mm_mul_pd(p.twice_dy, _mm_sub_pd(p.oy, _mm_load_pd(s.cy)))),
+                           _mm_mul_pd(p.twice_dz, _mm_sub_pd(p.oz, _mm_load_pd(s.cz))));
+    b = as_float(b);
+    __m128d discriminant = as_float(_mm_sub_pd(_mm_mul_pd(b, b), _mm_mul_pd(p.four_a, cc)));
+    // Not below 0 (NaN goes on, as there), and a radius other than 0.
+    __m128d live = _mm_andnot_pd(_mm_cmplt_pd(discriminant, _mm_setzero_pd()),
+                                 _mm_cmpneq_pd(_mm_load_pd(s.radius), _mm_setzero_pd()));
+    if (_mm_movemask_pd(live) == NO_LANE)
+        return NO_LANE;
+    __m128d root = as_float(_mm_sqrt_pd(discriminant));
+    __m128d minus_b = negated(b);
+    __m128d far_root = as_float(_mm_div_pd(_mm_add_pd(minus_b, root), p.twice_a));
+    __m128d near_root = as_float(_mm_div_pd(_mm_sub_pd(minus_b, root), p.twice_a));
+    __m128d t_min = _mm_set1_pd(HIT_T_MIN), end = _mm_set1_pd(SEGMENT_END);
+    __m128d near_reaches = _mm_cmpge_pd(near_root, t_min);
+    __m128d reaches = _mm_or_pd(_mm_cmpge_pd(far_root, t_min), near_reaches);
+    __m128d before_end = _mm_or_pd(_mm_cmple_pd(far_root, end), _mm_cmple_pd(near_root, end));
+    // Inside the sphere the far root is taken.
+    _mm_storeu_pd(t, _mm_or_pd(_mm_and_pd(near_reaches, near_root), _mm_andnot_pd(near_reaches, far_root)));
+    return _mm_movemask_pd(_mm_and_pd(live, _mm_and_pd(reaches, before_end)));
+}
+
+struct Nearest {
+    const SceneObject *object;
+    float t;
+    int32_t order;
+};
+
+// The list walk's choice whatever the order of the tries: the smaller t,
+// and on a tie the object nearer the list head.
+void consider(Nearest *nearest, const SceneObject *object, float t, int32_t order)
+{
+    if (!nearest->object || t < nearest->t || (t == nearest->t && order < nearest->order))
+        *nearest = {object, t, order};
+}
+
+}  // namespace
+
+void build_list_batches()
+{
+    free_list_batches();
+    int32_t spheres = 0, others = 0;
+    for (const SceneObject *o = first_object(); o; o = o->next)
+        (o->type == OBJECT_SPHERE ? spheres : others) += 1;
+    int32_t batches = (spheres + BATCH_LANES - 1) / BATCH_LANES;
+    if (batches > MOST_BATCHES)
+        return;  // the plain walk
+    list_batches.sphere_batches = batches;
+    if (list_batches.sphere_batches > 0) {
+        long bytes = (long)list_batches.sphere_batches * (long)sizeof(SphereBatch);
+        list_batches.spheres = (SphereBatch *)checked_alloc(bytes);
+        for (int32_t i = 0; i < list_batches.sphere_batches; ++i)
+            list_batches.spheres[i] = SphereBatch{};
+    }
+    if (others > 0)
+        list_batches.others = (BatchedOther *)checked_alloc((long)others * (long)sizeof(BatchedOther));
+    int32_t order = 0, lane = 0;
+    for (const SceneObject *o = first_object(); o; o = o->next, ++order) {
+        if (o->type != OBJECT_SPHERE) {
+            list_batches.others[list_batches.other_count++] = {o, order};
+            continue;
+        }
+        SphereBatch &b = list_batches.spheres[lane / BATCH_LANES];
+        int i = lane++ % BATCH_LANES;
+        const SphereGeometry &s = o->sphere;
+        b.cx[i] = s.center.x;
+        b.cy[i] = s.center.y;
+        b.cz[i] = s.center.z;
+        b.centre_squares[i] = (double)s.center.x * s.center.x + (double)s.center.y * s.center.y +
+                              (double)s.center.z * s.center.z;
+        b.radius[i] = s.radius;
+        b.radius_squares[i] = (double)s.radius * s.radius;
+        b.object[i] = o;
+        b.order[i] = order;
+    }
+    list_batches.built = true;
+}
+
+const SceneObject *batched_nearest_hit(RaySegment segment, HitRecord *hit)
+{
+    Nearest nearest = {nullptr, 0.0f, 0};
+    SegmentParts parts = segment_parts(segment);
+    for (int32_t n = 0; !parts.empty && n < list_batches.sphere_batches; ++n) {
+        const SphereBatch &b = list_batches.spheres[n];
+        double t[BATCH_LANES];
+        int met = batch_hit_t(b, parts, batch_c(b, parts), t);
+        for (int i = 0; met && i < BATCH_LANES; ++i) {
+            if (met & (1 << i))
+                consider(&nearest, b.object[i], (float)t[i], b.order[i]);
+        }
+    }
+    float t;
+    for (int32_t n = 0; n < list_batches.other_count; ++n) {
+        const BatchedOther &o = list_batches.others[n];
+        if (object_hit_t(*o.object, segment, &t))
+            consider(&nearest, o.object, t, o.order);
+    }
+    if (nearest.object)
+        object_record(*nearest.object, segment, nearest.t, hit);
+    return nearest.object;
+}
+
+const SceneObject *batched_any_hit(RaySegment segment)
+{
+    SegmentParts parts = segment_parts(segment);
+    for (int32_t n = 0; !parts.empty && n < list_batches.sphere_batches; ++n) {
+        const SphereBatch &b = list_batches.spheres[n];
+        double t[BATCH_LANES];
+        int met = batch_hit_t(b, parts, batch_c(b, parts), t);
+        if (met)
+            return b.object[met & 1 ? 0 : 1];
+    }
+    float t;
+    for (int32_t n = 0; n < list_batches.other_count; ++n) {
+        if (object_hit_t(*list_batches.others[n].object, segment, &t))
+            return list_batches.others[n].object;
+    }
+    return nullptr;
+}
+
+#else  // no vector unit that rounds as the scalar code: the plain walk
+
+void build_list_batches() {}
+
+const SceneObject *batched_nearest_hit(RaySegment, HitRecord *)
+{
+    return nullptr;
+}
+
+const SceneObject *batched_any_hit(RaySegment)
+{
+    return nullptr;
+}
+
+#endif
+
+void free_list_batches()
+{
+    free(list_batches.spheres);
+    free(list_batches.others);
+    list_batches = {};
+}
