@@ -50,6 +50,13 @@ const SceneObject *any_hit(RaySegment segment)
     return list_any_hit(segment);
 }
 
+bool light_blocked(BatchOrigin *from, RaySegment shadow, int16_t light)
+{
+    if (list_batches.built && !index_answers(shadow))
+        return batched_blocked(from, shadow);
+    return light_blocked(shadow, light);
+}
+
 bool light_blocked(RaySegment shadow, int16_t light)
 {
     if (index_answers(shadow))

@@ -4,6 +4,7 @@
 
 #include "scene/scene_model.h"
 #include "trace/hit_record.h"
+#include "trace/list_batches.h"
 
 // The object with the smallest t, ties to the one nearer the list head, its
 // record in `hit`; null when nothing is met.
@@ -14,6 +15,10 @@ const SceneObject *any_hit(RaySegment segment);
 // `light` (t = 1 at the light). The same answer as any_hit; the index
 // tries first what blocked that light last time.
 bool light_blocked(RaySegment shadow, int16_t light);
+// The same for the lights of one shaded point: every shadow segment starts
+// at `from`'s point, whose share of the tests is worked out once (start
+// with a BatchOrigin of ready = false).
+bool light_blocked(BatchOrigin *from, RaySegment shadow, int16_t light);
 
 // The same by walking the whole list: what the index must always agree with.
 const SceneObject *list_nearest_hit(RaySegment segment, HitRecord *hit);

@@ -65,14 +65,18 @@ inline int sphere_hit_t(const SphereGeometry &sphere, RaySegment segment, float 
     return 1;
 }
 
-inline int plane_hit_t(const PlaneGeometry &plane, RaySegment segment, float *t)
+// The part of the plane test that depends on the segment's origin alone.
+inline double plane_numerator(const PlaneGeometry &plane, Vector3f origin)
 {
-    const Vector3f &n = plane.normal;
-    double denominator = vec_dot(n, segment.dir);
+    Vector3f v = vec_sub(origin, plane.point);
+    return -vec_dot(plane.normal, v);
+}
+
+inline int plane_hit_t_from(const PlaneGeometry &plane, double numerator, Vector3f dir, float *t)
+{
+    double denominator = vec_dot(plane.normal, dir);
     if (fabs(denominator) < PARALLEL_LIMIT)
         return 0;
-    Vector3f v = vec_sub(segment.origin, plane.point);
-    double numerator = -vec_dot(n, v);
     // A quotient of 0 or below fails the test below: no need to divide. (The
     // product cannot underflow: |denominator| >= PARALLEL_LIMIT, and a
     // numerator of floats' products is 0 or above 1e-90.)
@@ -83,6 +87,11 @@ inline int plane_hit_t(const PlaneGeometry &plane, RaySegment segment, float *t)
         return 0;
     *t = hit_t;
     return 1;
+}
+
+inline int plane_hit_t(const PlaneGeometry &plane, RaySegment segment, float *t)
+{
+    return plane_hit_t_from(plane, plane_numerator(plane, segment.origin), segment.dir, t);
 }
 
 inline int object_hit_t(const SceneObject &object, RaySegment segment, float *t)

@@ -21,28 +21,33 @@ inline __m128d as_float(__m128d v)
     return _mm_cvtps_pd(_mm_cvtpd_ps(v));
 }
 
-// What sphere_hit_t works out from the segment alone, once for all spheres,
-// in both lanes.
-struct SegmentParts {
+// What sphere_hit_t works out from the segment's origin, for both lanes.
+struct OriginParts {
     __m128d ox, oy, oz;
     __m128d ox2, oy2, oz2;  // each coordinate squared in double
+};
+
+// And from its direction.
+struct DirectionParts {
     __m128d twice_dx, twice_dy, twice_dz;
     __m128d twice_a, four_a;  // a = |D|^2 rounded to float
     bool empty;               // a = 0: the segment meets nothing
 };
 
-SegmentParts segment_parts(RaySegment s)
+OriginParts origin_parts(Vector3f o)
 {
-    const Vector3f &o = s.origin;
-    const Vector3f &d = s.dir;
-    float a = (float)vec_dot(d, d);
     return {_mm_set1_pd(o.x),
             _mm_set1_pd(o.y),
             _mm_set1_pd(o.z),
             _mm_set1_pd((double)o.x * o.x),
             _mm_set1_pd((double)o.y * o.y),
-            _mm_set1_pd((double)o.z * o.z),
-            _mm_set1_pd(2.0f * (double)d.x),
+            _mm_set1_pd((double)o.z * o.z)};
+}
+
+DirectionParts direction_parts(Vector3f d)
+{
+    float a = (float)vec_dot(d, d);
+    return {_mm_set1_pd(2.0f * (double)d.x),
             _mm_set1_pd(2.0f * (double)d.y),
             _mm_set1_pd(2.0f * (double)d.z),
             _mm_set1_pd(2.0f * (double)a),
@@ -58,23 +63,29 @@ inline __m128d negated(__m128d v)
     return _mm_xor_pd(v, _mm_set1_pd(-0.0));
 }
 
-// sphere_hit_t's c for both spheres.
-inline __m128d batch_c(const SphereBatch &s, const SegmentParts &p)
+// A batch's terms that follow from the origin: o - c per axis, and c.
+struct BatchTerms {
+    __m128d o_minus_c[3];
+    __m128d c;
+};
+
+inline BatchTerms batch_terms(const SphereBatch &s, const OriginParts &p)
 {
     __m128d cx = _mm_load_pd(s.cx), cy = _mm_load_pd(s.cy), cz = _mm_load_pd(s.cz);
     // -cx*ox - cy*oy - cz*oz
     __m128d cross = _mm_sub_pd(_mm_sub_pd(_mm_mul_pd(negated(cx), p.ox), _mm_mul_pd(cy, p.oy)), _mm_mul_pd(cz, p.oz));
     __m128d sum = _mm_add_pd(_mm_add_pd(_mm_add_pd(_mm_load_pd(s.centre_squares), p.ox2), p.oy2), p.oz2);
-    return as_float(_mm_sub_pd(_mm_add_pd(sum, _mm_mul_pd(_mm_set1_pd(2.0), cross)), _mm_load_pd(s.radius_squares)));
+    __m128d c = as_float(_mm_sub_pd(_mm_add_pd(sum, _mm_mul_pd(_mm_set1_pd(2.0), cross)), _mm_load_pd(s.radius_squares)));
+    return {{_mm_sub_pd(p.ox, cx), _mm_sub_pd(p.oy, cy), _mm_sub_pd(p.oz, cz)}, c};
 }
 
 // The rest of sphere_hit_t in two lanes: bit i set when sphere i is met,
 // its t in t[i].
-inline int batch_hit_t(const SphereBatch &s, const SegmentParts &p, __m128d cc, double t[BATCH_LANES])
+inline int batch_hit_t(const SphereBatch &s, const __m128d o_minus_c[3], __m128d cc, const DirectionParts &p,
+                       double t[BATCH_LANES])
 {
-    __m128d b = _mm_add_pd(_mm_add_pd(_mm_mul_pd(p.twice_dx, _mm_sub_pd(p.ox, _mm_load_pd(s.cx))),
-                                      _mm_mul_pd(p.twice_dy, _mm_sub_pd(p.oy, _mm_load_pd(s.cy)))),
-                           _mm_mul_pd(p.twice_dz, _mm_sub_pd(p.oz, _mm_load_pd(s.cz))));
+    __m128d b = _mm_add_pd(_mm_add_pd(_mm_mul_pd(p.twice_dx, o_minus_c[0]), _mm_mul_pd(p.twice_dy, o_minus_c[1])),
+                           _mm_mul_pd(p.twice_dz, o_minus_c[2]));
     b = as_float(b);
     __m128d discriminant = as_float(_mm_sub_pd(_mm_mul_pd(b, b), _mm_mul_pd(p.four_a, cc)));
     // Not below 0 (NaN goes on, as there), and a radius other than 0.
@@ -93,6 +104,13 @@ inline int batch_hit_t(const SphereBatch &s, const SegmentParts &p, __m128d cc, 
     // Inside the sphere the far root is taken.
     _mm_storeu_pd(t, _mm_or_pd(_mm_and_pd(near_reaches, near_root), _mm_andnot_pd(near_reaches, far_root)));
     return _mm_movemask_pd(_mm_and_pd(live, _mm_and_pd(reaches, before_end)));
+}
+
+// A batch's mask for a segment, its terms worked out on the way.
+inline int batch_met(const SphereBatch &s, const OriginParts &o, const DirectionParts &d, double t[BATCH_LANES])
+{
+    BatchTerms terms = batch_terms(s, o);
+    return batch_hit_t(s, terms.o_minus_c, terms.c, d, t);
 }
 
 struct Nearest {
@@ -154,11 +172,12 @@ void build_list_batches()
 const SceneObject *batched_nearest_hit(RaySegment segment, HitRecord *hit)
 {
     Nearest nearest = {nullptr, 0.0f, 0};
-    SegmentParts parts = segment_parts(segment);
-    for (int32_t n = 0; !parts.empty && n < list_batches.sphere_batches; ++n) {
+    DirectionParts d = direction_parts(segment.dir);
+    OriginParts o = origin_parts(segment.origin);
+    for (int32_t n = 0; !d.empty && n < list_batches.sphere_batches; ++n) {
         const SphereBatch &b = list_batches.spheres[n];
         double t[BATCH_LANES];
-        int met = batch_hit_t(b, parts, batch_c(b, parts), t);
+        int met = batch_met(b, o, d, t);
         for (int i = 0; met && i < BATCH_LANES; ++i) {
             if (met & (1 << i))
                 consider(&nearest, b.object[i], (float)t[i], b.order[i]);
@@ -177,11 +196,12 @@ const SceneObject *batched_nearest_hit(RaySegment segment, HitRecord *hit)
 
 const SceneObject *batched_any_hit(RaySegment segment)
 {
-    SegmentParts parts = segment_parts(segment);
-    for (int32_t n = 0; !parts.empty && n < list_batches.sphere_batches; ++n) {
+    DirectionParts d = direction_parts(segment.dir);
+    OriginParts o = origin_parts(segment.origin);
+    for (int32_t n = 0; !d.empty && n < list_batches.sphere_batches; ++n) {
         const SphereBatch &b = list_batches.spheres[n];
         double t[BATCH_LANES];
-        int met = batch_hit_t(b, parts, batch_c(b, parts), t);
+        int met = batch_met(b, o, d, t);
         if (met)
             return b.object[met & 1 ? 0 : 1];
     }
@@ -191,6 +211,46 @@ const SceneObject *batched_any_hit(RaySegment segment)
             return list_batches.others[n].object;
     }
     return nullptr;
+}
+
+static void make_origin(BatchOrigin *from, Vector3f origin)
+{
+    OriginParts o = origin_parts(origin);
+    for (int32_t n = 0; n < list_batches.sphere_batches; ++n) {
+        BatchTerms terms = batch_terms(list_batches.spheres[n], o);
+        for (int axis = 0; axis < 3; ++axis)
+            from->o_minus_c[n][axis] = terms.o_minus_c[axis];
+        from->c[n] = terms.c;
+    }
+    for (int32_t n = 0; n < list_batches.other_count && n < MOST_SHARED_OTHERS; ++n) {
+        const SceneObject &other = *list_batches.others[n].object;
+        if (other.type == OBJECT_PLANE)
+            from->plane_numerators[n] = plane_numerator(other.plane, origin);
+    }
+    from->origin = origin;
+    from->ready = true;
+}
+
+bool batched_blocked(BatchOrigin *from, RaySegment segment)
+{
+    if (!from->ready)
+        make_origin(from, segment.origin);
+    DirectionParts d = direction_parts(segment.dir);
+    double t[BATCH_LANES];
+    for (int32_t n = 0; !d.empty && n < list_batches.sphere_batches; ++n) {
+        if (batch_hit_t(list_batches.spheres[n], from->o_minus_c[n], from->c[n], d, t))
+            return true;
+    }
+    float plane_t;
+    for (int32_t n = 0; n < list_batches.other_count; ++n) {
+        const SceneObject &other = *list_batches.others[n].object;
+        bool met = n < MOST_SHARED_OTHERS && other.type == OBJECT_PLANE
+                       ? plane_hit_t_from(other.plane, from->plane_numerators[n], segment.dir, &plane_t)
+                       : object_hit_t(other, segment, &plane_t);
+        if (met)
+            return true;
+    }
+    return false;
 }
 
 #else  // no vector unit that rounds as the scalar code: the plain walk
@@ -205,6 +265,11 @@ const SceneObject *batched_nearest_hit(RaySegment, HitRecord *)
 const SceneObject *batched_any_hit(RaySegment)
 {
     return nullptr;
+}
+
+bool batched_blocked(BatchOrigin *, RaySegment)
+{
+    return false;
 }
 
 #endif

@@ -31,6 +31,8 @@ static Vector3f add_lights(Vector3f colour, const SurfaceMaterial &m, const HitR
     // With finite colours a light whose diffuse and specular factors are
     // both 0 adds exactly nothing, blocked or not: it needs no shadow test.
     bool finite_color = finite(m.color.x) && finite(m.color.y) && finite(m.color.z);
+    BatchOrigin from;  // every shadow segment starts at the hit point
+    from.ready = false;
     for (int16_t i = 0; i < light_table.count; ++i) {
         Vector3f to_light = vec_sub(light_table.lights[i], hit.point);
         // A light on the shaded point has no direction and lights nothing.
@@ -51,7 +53,7 @@ static Vector3f add_lights(Vector3f colour, const SurfaceMaterial &m, const HitR
         // Without a base the highlight is pow(0, power) = 0.
         if (diffuse == 0.0f && base == 0.0 && finite_color)
             continue;
-        if (light_blocked({hit.point, to_light}, i))
+        if (light_blocked(&from, {hit.point, to_light}, i))
             continue;
         // pow(+0, power) is +0 for every power above 0: no call needed.
         float specular = m.spec_power > 0.0f && base > 0.0 ? (float)pow(base, (double)m.spec_power) : 0.0f;

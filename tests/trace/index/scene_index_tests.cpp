@@ -180,7 +180,14 @@ protected:
             const SceneObject *a = list_nearest_hit(s, &by_list);
             const SceneObject *b = nearest_hit(s, &by_index);
             bool same = a == b && (!a || memcmp(&by_list, &by_index, sizeof by_list) == 0);
-            bool same_block = (list_any_hit(s) != nullptr) == (any_hit(s) != nullptr);
+            bool blocked = list_any_hit(s) != nullptr;
+            // And the shadow test, its origin's share made for one segment
+            // and used again for another from the same point.
+            BatchOrigin from;
+            from.ready = false;
+            RaySegment again = {s.origin, vec_sub(some_sphere(random).center, s.origin)};
+            bool same_block = blocked == (any_hit(s) != nullptr) && blocked == light_blocked(&from, s, 0) &&
+                              (list_any_hit(again) != nullptr) == light_blocked(&from, again, 0);
             if (!same || !same_block) {
                 ADD_FAILURE() << "segment " << i << " from (" << s.origin.x << ", " << s.origin.y << ", "
                               << s.origin.z << ") along (" << s.dir.x << ", " << s.dir.y << ", " << s.dir.z
