@@ -13,6 +13,7 @@ import functools
 import http.server
 import os
 import shutil
+import socket
 import subprocess
 import sys
 import tempfile
@@ -25,8 +26,8 @@ from pngread import decode_png, differing_pixels, read_png  # noqa: E402
 
 from selenium import webdriver  # noqa: E402
 from selenium.webdriver.common.action_chains import ActionChains  # noqa: E402
-from selenium.webdriver.chrome.service import Service  # noqa: E402
 from selenium.webdriver.common.by import By  # noqa: E402
+from selenium.webdriver.remote.file_detector import UselessFileDetector  # noqa: E402
 from selenium.webdriver.support.ui import Select, WebDriverWait  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
@@ -67,19 +68,44 @@ def serve(directory):
     return server
 
 
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def wait_for_port(port, process):
+    deadline = time.monotonic() + TIMEOUT
+    while True:
+        try:
+            socket.create_connection(("127.0.0.1", port), timeout=1).close()
+            return
+        except OSError:
+            if time.monotonic() > deadline or process.poll() is not None:
+                raise
+            time.sleep(0.05)
+
+
 def start_chromium():
-    options = webdriver.ChromeOptions()
-    for flag in QUIET_CHROMIUM:
-        options.add_argument(flag)
+    """Chromium and a ChromeDriver of our own, talking over 127.0.0.1 (a bare
+    system may have no /etc/hosts, and then no localhost). Returns the
+    driver and the processes to end."""
     profile = tempfile.mkdtemp(prefix="lumo16-chromium-")
-    options.add_argument("--user-data-dir=" + profile)
-    if hasattr(os, "geteuid") and os.geteuid() == 0:
-        options.add_argument("--no-sandbox")  # Chromium will not start as root without it
+    debug_port, driver_port = free_port(), free_port()
     binary = shutil.which("chromium") or shutil.which("chromium-browser")
-    if binary:
-        options.binary_location = binary
-    service = Service(executable_path=shutil.which("chromedriver"))
-    return webdriver.Chrome(options=options, service=service), profile
+    command = [binary] + QUIET_CHROMIUM + [f"--user-data-dir={profile}", f"--remote-debugging-port={debug_port}"]
+    if hasattr(os, "geteuid") and os.geteuid() == 0:
+        command.append("--no-sandbox")  # Chromium will not start as root without it
+    browser = subprocess.Popen(command + ["about:blank"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    wait_for_port(debug_port, browser)
+    service = subprocess.Popen([shutil.which("chromedriver"), f"--port={driver_port}"],
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    wait_for_port(driver_port, service)
+    options = webdriver.ChromeOptions()
+    options.debugger_address = f"127.0.0.1:{debug_port}"
+    driver = webdriver.Remote(command_executor=f"http://127.0.0.1:{driver_port}", options=options)
+    driver.file_detector = UselessFileDetector()  # the browser runs here: a path needs no upload
+    return driver, (profile, [service, browser])
 
 
 class PageTest(unittest.TestCase):
@@ -87,13 +113,16 @@ class PageTest(unittest.TestCase):
     def setUpClass(cls):
         cls.server = serve(PAGE_DIR)
         cls.url = f"http://127.0.0.1:{cls.server.server_address[1]}/"
-        cls.driver, cls.profile = start_chromium()
+        cls.driver, (cls.profile, cls.processes) = start_chromium()
         cls.work = tempfile.mkdtemp(prefix="lumo16-web-")
         cls.timings = []
 
     @classmethod
     def tearDownClass(cls):
         cls.driver.quit()
+        for process in cls.processes:
+            process.terminate()
+            process.wait()
         cls.server.shutdown()
         shutil.rmtree(cls.profile, ignore_errors=True)
         shutil.rmtree(cls.work, ignore_errors=True)
