@@ -194,6 +194,14 @@ WindowFrontend::~WindowFrontend()
     }
     wake();
     thread_.join();
+    // From here on a signal does what it would without the window.
+    for (int sig : CLOSING_SIGNALS) {
+        struct sigaction found;
+        if (sigaction(sig, nullptr, &found) == 0 && found.sa_handler == on_closing_signal)
+            signal(sig, SIG_DFL);
+    }
+    if (closing_signal)
+        raise(closing_signal);  // came after the window thread last looked
 }
 
 void WindowFrontend::wake()
