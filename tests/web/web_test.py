@@ -96,16 +96,26 @@ def start_chromium():
     command = [binary] + QUIET_CHROMIUM + [f"--user-data-dir={profile}", f"--remote-debugging-port={debug_port}"]
     if hasattr(os, "geteuid") and os.geteuid() == 0:
         command.append("--no-sandbox")  # Chromium will not start as root without it
-    browser = subprocess.Popen(command + ["about:blank"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    wait_for_port(debug_port, browser)
-    service = subprocess.Popen([shutil.which("chromedriver"), f"--port={driver_port}"],
-                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    wait_for_port(driver_port, service)
-    options = webdriver.ChromeOptions()
-    options.debugger_address = f"127.0.0.1:{debug_port}"
-    driver = webdriver.Remote(command_executor=f"http://127.0.0.1:{driver_port}", options=options)
+    processes = [subprocess.Popen(command + ["about:blank"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)]
+    try:
+        wait_for_port(debug_port, processes[0])
+        processes.insert(0, subprocess.Popen([shutil.which("chromedriver"), f"--port={driver_port}"],
+                                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+        wait_for_port(driver_port, processes[0])
+        options = webdriver.ChromeOptions()
+        options.debugger_address = f"127.0.0.1:{debug_port}"
+        driver = webdriver.Remote(command_executor=f"http://127.0.0.1:{driver_port}", options=options)
+    except Exception:
+        end_processes(processes)
+        raise
     driver.file_detector = UselessFileDetector()  # the browser runs here: a path needs no upload
-    return driver, (profile, [service, browser])
+    return driver, (profile, processes)
+
+
+def end_processes(processes):
+    for process in processes:
+        process.terminate()
+        process.wait()
 
 
 class PageTest(unittest.TestCase):
@@ -120,9 +130,7 @@ class PageTest(unittest.TestCase):
     @classmethod
     def tearDownClass(cls):
         cls.driver.quit()
-        for process in cls.processes:
-            process.terminate()
-            process.wait()
+        end_processes(cls.processes)
         cls.server.shutdown()
         shutil.rmtree(cls.profile, ignore_errors=True)
         shutil.rmtree(cls.work, ignore_errors=True)
