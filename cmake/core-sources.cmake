@@ -12,5 +12,5 @@ set(LUMO16_CORE_SOURCES
 set(LUMO16_THREADED_SOURCES render/trace_ahead.cpp)
 # The emulated adapter, for the targets without a real one.
 set(LUMO16_ADAPTER_SOURCES
-  platform/vga/adapter.cpp platform/vga/bios_modes.cpp platform/vga/cpu_writes.cpp platform/vga/port_handlers.cpp
+  platform/vga/adapter.cpp platform/vga/adapter_seam.cpp platform/vga/bios_modes.cpp platform/vga/cpu_writes.cpp platform/vga/port_handlers.cpp
   platform/vga/scanout.cpp)

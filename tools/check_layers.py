@@ -42,7 +42,7 @@ SHARED_BY_TARGETS = ("platform/vga", "platform/console")
 # ties them to one system.
 PORTABLE_HEADERS = {
     "stdint.h", "stddef.h", "string.h", "stdlib.h", "math.h", "algorithm", "array", "cstdint",
-    "cstddef", "cstring", "functional", "vector", "string", "sstream",
+    "cstddef", "cstring", "functional", "vector", "string", "sstream", "deque",
 }
 
 

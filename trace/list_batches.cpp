@@ -106,11 +106,25 @@ inline int batch_hit_t(const SphereBatch &s, const __m128d o_minus_c[3], __m128d
     return _mm_movemask_pd(_mm_and_pd(live, _mm_and_pd(reaches, before_end)));
 }
 
-// A batch's mask for a segment, its terms worked out on the way.
-inline int batch_met(const SphereBatch &s, const OriginParts &o, const DirectionParts &d, double t[BATCH_LANES])
+// Calls met(batch, lane, t) for each sphere the segment meets, in list
+// order, until it returns true.
+template <typename Met>
+inline void for_each_met_sphere(RaySegment segment, Met met)
 {
-    BatchTerms terms = batch_terms(s, o);
-    return batch_hit_t(s, terms.o_minus_c, terms.c, d, t);
+    DirectionParts d = direction_parts(segment.dir);
+    if (d.empty)
+        return;
+    OriginParts o = origin_parts(segment.origin);
+    for (int32_t n = 0; n < list_batches.sphere_batches; ++n) {
+        const SphereBatch &b = list_batches.spheres[n];
+        BatchTerms terms = batch_terms(b, o);
+        double t[BATCH_LANES];
+        int lanes = batch_hit_t(b, terms.o_minus_c, terms.c, d, t);
+        for (int i = 0; lanes && i < BATCH_LANES; ++i) {
+            if ((lanes & (1 << i)) && met(b, i, t[i]))
+                return;
+        }
+    }
 }
 
 struct Nearest {
@@ -172,17 +186,10 @@ void build_list_batches()
 const SceneObject *batched_nearest_hit(RaySegment segment, HitRecord *hit)
 {
     Nearest nearest = {nullptr, 0.0f, 0};
-    DirectionParts d = direction_parts(segment.dir);
-    OriginParts o = origin_parts(segment.origin);
-    for (int32_t n = 0; !d.empty && n < list_batches.sphere_batches; ++n) {
-        const SphereBatch &b = list_batches.spheres[n];
-        double t[BATCH_LANES];
-        int met = batch_met(b, o, d, t);
-        for (int i = 0; met && i < BATCH_LANES; ++i) {
-            if (met & (1 << i))
-                consider(&nearest, b.object[i], (float)t[i], b.order[i]);
-        }
-    }
+    for_each_met_sphere(segment, [&](const SphereBatch &b, int i, double t) {
+        consider(&nearest, b.object[i], (float)t, b.order[i]);
+        return false;
+    });
     float t;
     for (int32_t n = 0; n < list_batches.other_count; ++n) {
         const BatchedOther &o = list_batches.others[n];
@@ -196,15 +203,13 @@ const SceneObject *batched_nearest_hit(RaySegment segment, HitRecord *hit)
 
 const SceneObject *batched_any_hit(RaySegment segment)
 {
-    DirectionParts d = direction_parts(segment.dir);
-    OriginParts o = origin_parts(segment.origin);
-    for (int32_t n = 0; !d.empty && n < list_batches.sphere_batches; ++n) {
-        const SphereBatch &b = list_batches.spheres[n];
-        double t[BATCH_LANES];
-        int met = batch_met(b, o, d, t);
-        if (met)
-            return b.object[met & 1 ? 0 : 1];
-    }
+    const SceneObject *met = nullptr;
+    for_each_met_sphere(segment, [&](const SphereBatch &b, int i, double) {
+        met = b.object[i];
+        return true;
+    });
+    if (met)
+        return met;
     float t;
     for (int32_t n = 0; n < list_batches.other_count; ++n) {
         if (object_hit_t(*list_batches.others[n].object, segment, &t))

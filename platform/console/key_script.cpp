@@ -72,3 +72,34 @@ bool parse_key_script(const char *text, std::vector<ScriptedKey> *keys, std::str
     }
     return true;
 }
+
+bool load_key_script(const char *text, KeyScript *script, std::string *error)
+{
+    std::vector<ScriptedKey> keys;
+    if (!parse_key_script(text, &keys, error))
+        return false;
+    for (const ScriptedKey &k : keys) {
+        if (k.at_poll > 0)
+            script->timed.push_back(k);
+        else
+            script->typed.push_back(k.code);
+    }
+    return true;
+}
+
+void type_timed_keys(const KeyScript &script, long poll, std::deque<uint8_t> *waiting)
+{
+    for (const ScriptedKey &k : script.timed) {
+        if (k.at_poll == poll)
+            waiting->push_back(k.code);
+    }
+}
+
+bool type_next_key(KeyScript *script, std::deque<uint8_t> *waiting)
+{
+    if (script->typed.empty())
+        return false;
+    waiting->push_back(script->typed.front());
+    script->typed.pop_front();
+    return true;
+}

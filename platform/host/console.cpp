@@ -36,15 +36,8 @@ bool console_configure(const char *key_script, const char *screenshot_prefix, co
                        std::string *error)
 {
     HostConsole &c = host_console;
-    std::vector<ScriptedKey> keys;
-    if (key_script && !parse_key_script(key_script, &keys, error))
+    if (key_script && !load_key_script(key_script, &c.script, error))
         return false;
-    for (const ScriptedKey &k : keys) {
-        if (k.at_poll > 0)
-            c.timed_keys.push_back(k);
-        else
-            c.typed_keys.push_back(k.code);
-    }
     if (screenshot_prefix) {
         if (!prefix_writable(screenshot_prefix, error))
             return false;
@@ -98,11 +91,7 @@ static Frontend &frontend()
 bool console_key_waiting()
 {
     HostConsole &c = host_console;
-    ++c.polls;
-    for (const ScriptedKey &k : c.timed_keys) {
-        if (k.at_poll == c.polls)
-            c.waiting.push_back(k.code);
-    }
+    type_timed_keys(c.script, ++c.polls, &c.waiting);
     frontend().present();
     frontend().poll_keys(&c.waiting);
     return !c.waiting.empty();
@@ -116,11 +105,8 @@ static void block_for_key()
     frontend().present();
     take_screenshot();
     write_marker();
-    if (!c.typed_keys.empty()) {
-        c.waiting.push_back(c.typed_keys.front());
-        c.typed_keys.pop_front();
+    if (type_next_key(&c.script, &c.waiting))
         return;
-    }
     // With the script used up and no keyboard, Escape ends the run.
     if (!frontend().wait_keys(&c.waiting))
         c.waiting.push_back(KEY_CODE_ESCAPE);

@@ -15,8 +15,7 @@
 struct HostConsole {
     std::unique_ptr<Frontend> frontend;
     std::deque<uint8_t> waiting;
-    std::vector<ScriptedKey> timed_keys;  // typed before the N-th poll
-    std::deque<uint8_t> typed_keys;       // typed at the next block
+    KeyScript script;  // LUMO16_KEYS
     long polls = 0;
     std::string screenshot_prefix;  // empty: no screenshots
     int screenshots = 0;

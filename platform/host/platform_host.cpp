@@ -1,4 +1,5 @@
-// The seam on Linux: ports and the BIOS go to the emulated adapter.
+// The seam on Linux: the console and its front ends, the settings, worker
+// threads. Ports and the BIOS go to the emulated adapter (adapter_seam.cpp).
 #include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
@@ -12,34 +13,6 @@
 #include "platform/host/workers.h"
 #include "platform/platform.h"
 #include "platform/vga/adapter.h"
-#include "platform/vga/bios_modes.h"
-
-const VideoPointer video_memory(0);
-
-uint8_t port_in8(uint16_t port)
-{
-    return vga_in8(port);
-}
-
-void port_out8(uint16_t port, uint8_t value)
-{
-    vga_out8(port, value);
-}
-
-void port_out16(uint16_t port, uint16_t value)
-{
-    vga_out16(port, value);
-}
-
-void bios_set_video_mode(uint8_t mode)
-{
-    vga_set_mode(mode);
-}
-
-uint8_t bios_get_video_mode()
-{
-    return vga.bios_mode;
-}
 
 // LUMO16_INDEX=off traces with the plain walk of the object list.
 bool platform_spatial_index_enabled()

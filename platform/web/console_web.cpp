@@ -33,8 +33,7 @@ const int NO_KEY = -1;
 
 struct WebConsole {
     std::deque<uint8_t> waiting;
-    std::vector<ScriptedKey> timed_keys;  // typed before the N-th poll
-    std::deque<uint8_t> typed_keys;       // typed at the next block
+    KeyScript script;  // LUMO16_KEYS
     long polls = 0;
     double last_yield_ms = 0.0;
     ScanoutPicture picture;
@@ -78,15 +77,8 @@ void take_page_keys()
 
 bool web_console_configure(const char *key_script, std::string *error)
 {
-    std::vector<ScriptedKey> keys;
-    if (key_script && !parse_key_script(key_script, &keys, error))
+    if (key_script && !load_key_script(key_script, &web_console.script, error))
         return false;
-    for (const ScriptedKey &k : keys) {
-        if (k.at_poll > 0)
-            web_console.timed_keys.push_back(k);
-        else
-            web_console.typed_keys.push_back(k.code);
-    }
     web_console.last_yield_ms = page_clock_ms();
     return true;
 }
@@ -94,11 +86,7 @@ bool web_console_configure(const char *key_script, std::string *error)
 bool console_key_waiting()
 {
     WebConsole &c = web_console;
-    ++c.polls;
-    for (const ScriptedKey &k : c.timed_keys) {
-        if (k.at_poll == c.polls)
-            c.waiting.push_back(k.code);
-    }
+    type_timed_keys(c.script, ++c.polls, &c.waiting);
     // The canvas is only seen when the browser gets its turn: drawing it at
     // every poll would cost the render and show nothing more.
     if (page_clock_ms() - c.last_yield_ms >= YIELD_EVERY_MS) {
@@ -117,10 +105,7 @@ uint8_t console_read_key()
         // What is on the canvas now is what a person looks at before typing.
         present();
         page_blocked();
-        if (!c.typed_keys.empty()) {
-            c.waiting.push_back(c.typed_keys.front());
-            c.typed_keys.pop_front();
-        } else {
+        if (!type_next_key(&c.script, &c.waiting)) {
             take_page_keys();
             if (c.waiting.empty())
                 c.waiting.push_back((uint8_t)page_wait_key());

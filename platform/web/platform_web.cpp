@@ -1,5 +1,5 @@
-// The seam in a web page: ports and the BIOS go to the emulated adapter, as
-// on Linux; the console is the page's (console_web.cpp).
+// The seam in a web page: ports and the BIOS go to the emulated adapter
+// (adapter_seam.cpp), as on Linux; the console is the page's (console_web.cpp).
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -8,35 +8,7 @@
 
 #include "platform/platform.h"
 #include "platform/vga/adapter.h"
-#include "platform/vga/bios_modes.h"
 #include "platform/web/console_web.h"
-
-const VideoPointer video_memory(0);
-
-uint8_t port_in8(uint16_t port)
-{
-    return vga_in8(port);
-}
-
-void port_out8(uint16_t port, uint8_t value)
-{
-    vga_out8(port, value);
-}
-
-void port_out16(uint16_t port, uint16_t value)
-{
-    vga_out16(port, value);
-}
-
-void bios_set_video_mode(uint8_t mode)
-{
-    vga_set_mode(mode);
-}
-
-uint8_t bios_get_video_mode()
-{
-    return vga.bios_mode;
-}
 
 // The page gives every run fresh standard streams.
 void platform_open_standard_streams() {}
