@@ -50,11 +50,17 @@ const SceneObject *any_hit(RaySegment segment)
     return list_any_hit(segment);
 }
 
-bool light_blocked(BatchOrigin *from, RaySegment shadow, int16_t light)
+uint32_t lights_blocked(Vector3f point, const Vector3f to_light[], uint32_t wanted)
 {
-    if (list_batches.built && !index_answers(shadow))
-        return batched_blocked(from, shadow);
-    return light_blocked(shadow, light);
+    // Small scenes have no index: their lights are tested two at a time.
+    if (list_batches.built)
+        return batched_lights_blocked(point, to_light, wanted);
+    uint32_t blocked = 0;
+    for (int16_t i = 0; wanted >> i; ++i) {
+        if ((wanted >> i & 1) && light_blocked({point, to_light[i]}, i))
+            blocked |= 1u << i;
+    }
+    return blocked;
 }
 
 bool light_blocked(RaySegment shadow, int16_t light)

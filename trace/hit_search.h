@@ -15,10 +15,9 @@ const SceneObject *any_hit(RaySegment segment);
 // `light` (t = 1 at the light). The same answer as any_hit; the index
 // tries first what blocked that light last time.
 bool light_blocked(RaySegment shadow, int16_t light);
-// The same for the lights of one shaded point: every shadow segment starts
-// at `from`'s point, whose share of the tests is worked out once (start
-// with a BatchOrigin of ready = false).
-bool light_blocked(BatchOrigin *from, RaySegment shadow, int16_t light);
+// The same for the lights of one shaded point, as bits: bit i for the
+// segment from `point` along to_light[i], for each bit i of `wanted`.
+uint32_t lights_blocked(Vector3f point, const Vector3f to_light[], uint32_t wanted);
 
 // The same by walking the whole list: what the index must always agree with.
 const SceneObject *list_nearest_hit(RaySegment segment, HitRecord *hit);

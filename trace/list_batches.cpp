@@ -4,22 +4,14 @@
 #include <stdlib.h>
 
 #include "base/checked_alloc.h"
+#include "trace/exact_lanes.h"
 #include "trace/intersect.h"
 
 ListBatches list_batches;
 
 #if defined(__SSE2__)
 
-#include <emmintrin.h>
-
 namespace {
-
-// A float result stored and read back, as the scalar test does with each
-// of its float variables.
-inline __m128d as_float(__m128d v)
-{
-    return _mm_cvtps_pd(_mm_cvtpd_ps(v));
-}
 
 // What sphere_hit_t works out from the segment's origin, for both lanes.
 struct OriginParts {
@@ -27,11 +19,12 @@ struct OriginParts {
     __m128d ox2, oy2, oz2;  // each coordinate squared in double
 };
 
-// And from its direction.
+// And from its direction, in each lane: the same one (spheres as lanes) or
+// one per lane (segments as lanes).
 struct DirectionParts {
     __m128d twice_dx, twice_dy, twice_dz;
     __m128d twice_a, four_a;  // a = |D|^2 rounded to float
-    bool empty;               // a = 0: the segment meets nothing
+    __m128d reaching;         // a != 0: a segment of a = 0 meets no sphere
 };
 
 OriginParts origin_parts(Vector3f o)
@@ -44,24 +37,24 @@ OriginParts origin_parts(Vector3f o)
             _mm_set1_pd((double)o.z * o.z)};
 }
 
+DirectionParts direction_parts(__m128d dx, __m128d dy, __m128d dz)
+{
+    __m128d a = as_float(_mm_add_pd(_mm_add_pd(_mm_mul_pd(dx, dx), _mm_mul_pd(dy, dy)), _mm_mul_pd(dz, dz)));
+    __m128d two = _mm_set1_pd(2.0);
+    return {_mm_mul_pd(two, dx),
+            _mm_mul_pd(two, dy),
+            _mm_mul_pd(two, dz),
+            _mm_mul_pd(two, a),
+            _mm_mul_pd(_mm_set1_pd(4.0), a),
+            _mm_cmpneq_pd(a, _mm_setzero_pd())};
+}
+
 DirectionParts direction_parts(Vector3f d)
 {
-    float a = (float)vec_dot(d, d);
-    return {_mm_set1_pd(2.0f * (double)d.x),
-            _mm_set1_pd(2.0f * (double)d.y),
-            _mm_set1_pd(2.0f * (double)d.z),
-            _mm_set1_pd(2.0f * (double)a),
-            _mm_set1_pd(4.0f * (double)a),
-            a == 0.0f};
+    return direction_parts(_mm_set1_pd(d.x), _mm_set1_pd(d.y), _mm_set1_pd(d.z));
 }
 
 const int NO_LANE = 0;
-
-// -v, bit for bit (0 - v would turn -0 into +0).
-inline __m128d negated(__m128d v)
-{
-    return _mm_xor_pd(v, _mm_set1_pd(-0.0));
-}
 
 // A batch's terms that follow from the origin: o - c per axis, and c.
 struct BatchTerms {
@@ -79,18 +72,18 @@ inline BatchTerms batch_terms(const SphereBatch &s, const OriginParts &p)
     return {{_mm_sub_pd(p.ox, cx), _mm_sub_pd(p.oy, cy), _mm_sub_pd(p.oz, cz)}, c};
 }
 
-// The rest of sphere_hit_t in two lanes: bit i set when sphere i is met,
-// its t in t[i].
-inline int batch_hit_t(const SphereBatch &s, const __m128d o_minus_c[3], __m128d cc, const DirectionParts &p,
+// The rest of sphere_hit_t in two lanes: bit i set when lane i meets its
+// sphere, its t in t[i]. `live` clears the lanes that can meet nothing
+// (a radius of 0, or no sphere).
+inline int lanes_hit_t(const __m128d o_minus_c[3], __m128d cc, __m128d live, const DirectionParts &p,
                        double t[BATCH_LANES])
 {
     __m128d b = _mm_add_pd(_mm_add_pd(_mm_mul_pd(p.twice_dx, o_minus_c[0]), _mm_mul_pd(p.twice_dy, o_minus_c[1])),
                            _mm_mul_pd(p.twice_dz, o_minus_c[2]));
     b = as_float(b);
     __m128d discriminant = as_float(_mm_sub_pd(_mm_mul_pd(b, b), _mm_mul_pd(p.four_a, cc)));
-    // Not below 0 (NaN goes on, as there), and a radius other than 0.
-    __m128d live = _mm_andnot_pd(_mm_cmplt_pd(discriminant, _mm_setzero_pd()),
-                                 _mm_cmpneq_pd(_mm_load_pd(s.radius), _mm_setzero_pd()));
+    // Not below 0 (NaN goes on, as there).
+    live = _mm_and_pd(_mm_andnot_pd(_mm_cmplt_pd(discriminant, _mm_setzero_pd()), live), p.reaching);
     if (_mm_movemask_pd(live) == NO_LANE)
         return NO_LANE;
     __m128d root = as_float(_mm_sqrt_pd(discriminant));
@@ -112,14 +105,15 @@ template <typename Met>
 inline void for_each_met_sphere(RaySegment segment, Met met)
 {
     DirectionParts d = direction_parts(segment.dir);
-    if (d.empty)
+    if (_mm_movemask_pd(d.reaching) == NO_LANE)
         return;
     OriginParts o = origin_parts(segment.origin);
     for (int32_t n = 0; n < list_batches.sphere_batches; ++n) {
         const SphereBatch &b = list_batches.spheres[n];
         BatchTerms terms = batch_terms(b, o);
         double t[BATCH_LANES];
-        int lanes = batch_hit_t(b, terms.o_minus_c, terms.c, d, t);
+        __m128d live = _mm_cmpneq_pd(_mm_load_pd(b.radius), _mm_setzero_pd());
+        int lanes = lanes_hit_t(terms.o_minus_c, terms.c, live, d, t);
         for (int i = 0; lanes && i < BATCH_LANES; ++i) {
             if ((lanes & (1 << i)) && met(b, i, t[i]))
                 return;
@@ -218,44 +212,113 @@ const SceneObject *batched_any_hit(RaySegment segment)
     return nullptr;
 }
 
-static void make_origin(BatchOrigin *from, Vector3f origin)
+namespace {
+
+// What a shadow test of one sphere or plane works out from the shaded point
+// alone, in both lanes.
+struct SphereFromPoint {
+    __m128d o_minus_c[3];
+    __m128d c;
+};
+
+struct PointShare {
+    SphereFromPoint spheres[MOST_BATCHES * BATCH_LANES];
+    int32_t sphere_count;  // those of radius other than 0
+    double plane_numerators[MOST_BATCHES * BATCH_LANES + 1];
+};
+
+// Holds as many planes as there may be spheres; more are tested whole.
+const int32_t MOST_SHARED_PLANES = MOST_BATCHES * BATCH_LANES + 1;
+
+void share_of_point(Vector3f point, PointShare *share)
 {
-    OriginParts o = origin_parts(origin);
+    OriginParts o = origin_parts(point);
+    share->sphere_count = 0;
     for (int32_t n = 0; n < list_batches.sphere_batches; ++n) {
-        BatchTerms terms = batch_terms(list_batches.spheres[n], o);
+        const SphereBatch &b = list_batches.spheres[n];
+        BatchTerms terms = batch_terms(b, o);
+        alignas(16) double omc[3][BATCH_LANES], c[BATCH_LANES];
         for (int axis = 0; axis < 3; ++axis)
-            from->o_minus_c[n][axis] = terms.o_minus_c[axis];
-        from->c[n] = terms.c;
+            _mm_store_pd(omc[axis], terms.o_minus_c[axis]);
+        _mm_store_pd(c, terms.c);
+        for (int i = 0; i < BATCH_LANES; ++i) {
+            if (b.radius[i] == 0.0)
+                continue;  // meets nothing
+            SphereFromPoint &s = share->spheres[share->sphere_count++];
+            for (int axis = 0; axis < 3; ++axis)
+                s.o_minus_c[axis] = _mm_set1_pd(omc[axis][i]);
+            s.c = _mm_set1_pd(c[i]);
+        }
     }
-    for (int32_t n = 0; n < list_batches.other_count && n < MOST_SHARED_OTHERS; ++n) {
+    for (int32_t n = 0; n < list_batches.other_count && n < MOST_SHARED_PLANES; ++n) {
         const SceneObject &other = *list_batches.others[n].object;
         if (other.type == OBJECT_PLANE)
-            from->plane_numerators[n] = plane_numerator(other.plane, origin);
+            share->plane_numerators[n] = plane_numerator(other.plane, point);
     }
-    from->origin = origin;
-    from->ready = true;
 }
 
-bool batched_blocked(BatchOrigin *from, RaySegment segment)
+// plane_hit_t_from in two lanes, a segment each: bit i set when lane i meets.
+int lanes_meet_plane(const PlaneGeometry &plane, double numerator, __m128d dx, __m128d dy, __m128d dz)
 {
-    if (!from->ready)
-        make_origin(from, segment.origin);
-    DirectionParts d = direction_parts(segment.dir);
+    __m128d denominator = _mm_add_pd(_mm_add_pd(_mm_mul_pd(_mm_set1_pd(plane.normal.x), dx),
+                                                _mm_mul_pd(_mm_set1_pd(plane.normal.y), dy)),
+                                     _mm_mul_pd(_mm_set1_pd(plane.normal.z), dz));
+    __m128d n = _mm_set1_pd(numerator);
+    // The "not" comparisons let NaN on, as the scalar tests do.
+    __m128d met = _mm_and_pd(_mm_cmpnlt_pd(magnitude(denominator), _mm_set1_pd(PARALLEL_LIMIT)),
+                             _mm_cmpnle_pd(_mm_mul_pd(n, denominator), _mm_setzero_pd()));
+    if (_mm_movemask_pd(met) == NO_LANE)
+        return NO_LANE;
+    __m128d t = as_float(_mm_div_pd(n, denominator));
+    met = _mm_and_pd(met, _mm_and_pd(_mm_cmpge_pd(t, _mm_set1_pd(HIT_T_MIN)), _mm_cmple_pd(t, _mm_set1_pd(SEGMENT_END))));
+    return _mm_movemask_pd(met);
+}
+
+const int BOTH_LANES = (1 << BATCH_LANES) - 1;
+
+// Which of two segments from the point something meets, as lane bits.
+int lanes_blocked(const PointShare &share, Vector3f point, const Vector3f dir[BATCH_LANES])
+{
+    __m128d dx = pair_of(dir[0].x, dir[1].x), dy = pair_of(dir[0].y, dir[1].y), dz = pair_of(dir[0].z, dir[1].z);
+    DirectionParts d = direction_parts(dx, dy, dz);
+    __m128d every_lane = _mm_castsi128_pd(_mm_set1_epi32(-1));
+    int met = NO_LANE;
     double t[BATCH_LANES];
-    for (int32_t n = 0; !d.empty && n < list_batches.sphere_batches; ++n) {
-        if (batch_hit_t(list_batches.spheres[n], from->o_minus_c[n], from->c[n], d, t))
-            return true;
-    }
+    for (int32_t n = 0; n < share.sphere_count && met != BOTH_LANES; ++n)
+        met |= lanes_hit_t(share.spheres[n].o_minus_c, share.spheres[n].c, every_lane, d, t);
     float plane_t;
-    for (int32_t n = 0; n < list_batches.other_count; ++n) {
+    for (int32_t n = 0; n < list_batches.other_count && met != BOTH_LANES; ++n) {
         const SceneObject &other = *list_batches.others[n].object;
-        bool met = n < MOST_SHARED_OTHERS && other.type == OBJECT_PLANE
-                       ? plane_hit_t_from(other.plane, from->plane_numerators[n], segment.dir, &plane_t)
-                       : object_hit_t(other, segment, &plane_t);
-        if (met)
-            return true;
+        if (other.type == OBJECT_PLANE && n < MOST_SHARED_PLANES) {
+            met |= lanes_meet_plane(other.plane, share.plane_numerators[n], dx, dy, dz);
+            continue;
+        }
+        for (int i = 0; i < BATCH_LANES; ++i)
+            met |= object_hit_t(other, {point, dir[i]}, &plane_t) << i;
     }
-    return false;
+    return met;
+}
+
+}  // namespace
+
+uint32_t batched_lights_blocked(Vector3f point, const Vector3f to_light[], uint32_t wanted)
+{
+    if (wanted == 0)
+        return 0;
+    PointShare share;
+    share_of_point(point, &share);
+    uint32_t blocked = 0;
+    while (wanted) {
+        // The two lowest lights wanted; a last one alone fills both lanes.
+        int first = __builtin_ctz(wanted);
+        wanted &= wanted - 1;
+        int second = wanted ? __builtin_ctz(wanted) : first;
+        wanted &= wanted - 1;
+        Vector3f dir[BATCH_LANES] = {to_light[first], to_light[second]};
+        int met = lanes_blocked(share, point, dir);
+        blocked |= (uint32_t)(met & 1) << first | (uint32_t)(met >> 1 & 1) << second;
+    }
+    return blocked;
 }
 
 #else  // no vector unit that rounds as the scalar code: the plain walk
@@ -272,9 +335,9 @@ const SceneObject *batched_any_hit(RaySegment)
     return nullptr;
 }
 
-bool batched_blocked(BatchOrigin *, RaySegment)
+uint32_t batched_lights_blocked(Vector3f, const Vector3f[], uint32_t)
 {
-    return false;
+    return 0;
 }
 
 #endif

@@ -11,7 +11,6 @@
 #include "trace/hit_record.h"
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
 constexpr bool LIST_BATCHES_EXACT = true;
 #else
 constexpr bool LIST_BATCHES_EXACT = false;
@@ -40,8 +39,6 @@ struct BatchedOther {
 
 // Batches are made for a few spheres only: more go to the index.
 const int32_t MOST_BATCHES = 8;
-// Of the other objects, this many share their origin's part of the test.
-const int32_t MOST_SHARED_OTHERS = 8;
 
 struct ListBatches {
     SphereBatch *spheres;
@@ -62,18 +59,8 @@ void free_list_batches();
 const SceneObject *batched_nearest_hit(RaySegment segment, HitRecord *hit);
 const SceneObject *batched_any_hit(RaySegment segment);
 
-// What the tests work out from a segment's origin alone, made once for the
-// shadow segments from one shaded point to every light.
-struct BatchOrigin {
-    bool ready;  // false: not made yet
-#if defined(__SSE2__)
-    Vector3f origin;
-    __m128d o_minus_c[MOST_BATCHES][3];  // per axis, o - c
-    __m128d c[MOST_BATCHES];             // sphere_hit_t's c
-    double plane_numerators[MOST_SHARED_OTHERS];
-#endif
-};
-
-// Whether anything meets a segment from `origin->origin`: list_any_hit's
-// answer, yes or no. Makes `origin` at the first call.
-bool batched_blocked(BatchOrigin *origin, RaySegment segment);
+// Which of the segments from `point` along to_light[i], for the bits i
+// of `wanted`, something meets: list_any_hit's answers, as bits. The
+// lights are the lanes here, two at a time, and the point's share of each
+// test is worked out once for all of them.
+uint32_t batched_lights_blocked(Vector3f point, const Vector3f to_light[], uint32_t wanted);

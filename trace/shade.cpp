@@ -3,6 +3,7 @@
 #include <math.h>
 
 #include "trace/hit_search.h"
+#include "trace/light_terms.h"
 
 Vector3f cast_ray(RaySegment segment, int16_t depth)
 {
@@ -21,43 +22,18 @@ static Vector3f add_light(Vector3f sum, Vector3f surface, float diffuse, float s
             (float)(((double)surface.z * diffuse + specular) + sum.z)};
 }
 
-static bool finite(float v)
-{
-    return (double)v - v == 0.0;  // NaN for infinities and NaN
-}
-
 static Vector3f add_lights(Vector3f colour, const SurfaceMaterial &m, const HitRecord &hit)
 {
-    // With finite colours a light whose diffuse and specular factors are
-    // both 0 adds exactly nothing, blocked or not: it needs no shadow test.
-    bool finite_color = finite(m.color.x) && finite(m.color.y) && finite(m.color.z);
-    BatchOrigin from;  // every shadow segment starts at the hit point
-    from.ready = false;
+    LightTerms terms;
+    light_terms(m, hit, &terms);
+    uint32_t blocked = lights_blocked(hit.point, terms.to_light, terms.lit);
     for (int16_t i = 0; i < light_table.count; ++i) {
-        Vector3f to_light = vec_sub(light_table.lights[i], hit.point);
-        // A light on the shaded point has no direction and lights nothing.
-        float length = vec_length(to_light);
-        if (length == 0.0f)
+        if (!(terms.lit >> i & 1) || (blocked >> i & 1))
             continue;
-        Vector3f l = vec_div(to_light, length);
-
-        float diffuse = (float)vec_dot(hit.normal, l);
-        if (!(diffuse > 0.0f))
-            diffuse = 0.0f;
-        double base = 0.0;
-        if (m.spec_power > 0.0f) {
-            base = vec_dot(hit.reflect_dir, l);  // goes to pow unrounded
-            if (!(base > 0.0))
-                base = 0.0;
-        }
-        // Without a base the highlight is pow(0, power) = 0.
-        if (diffuse == 0.0f && base == 0.0 && finite_color)
-            continue;
-        if (light_blocked(&from, {hit.point, to_light}, i))
-            continue;
+        double base = terms.base[i];
         // pow(+0, power) is +0 for every power above 0: no call needed.
         float specular = m.spec_power > 0.0f && base > 0.0 ? (float)pow(base, (double)m.spec_power) : 0.0f;
-        colour = add_light(colour, m.color, diffuse, specular);
+        colour = add_light(colour, m.color, terms.diffuse[i], specular);
     }
     return colour;
 }

@@ -181,13 +181,18 @@ protected:
             const SceneObject *b = nearest_hit(s, &by_index);
             bool same = a == b && (!a || memcmp(&by_list, &by_index, sizeof by_list) == 0);
             bool blocked = list_any_hit(s) != nullptr;
-            // And the shadow test, its origin's share made for one segment
-            // and used again for another from the same point.
-            BatchOrigin from;
-            from.ready = false;
-            RaySegment again = {s.origin, vec_sub(some_sphere(random).center, s.origin)};
-            bool same_block = blocked == (any_hit(s) != nullptr) && blocked == light_blocked(&from, s, 0) &&
-                              (list_any_hit(again) != nullptr) == light_blocked(&from, again, 0);
+            // And the shadow tests of one point: this segment and two more
+            // from its origin, on lights 0, 3 and 5 (a pair, then one alone).
+            Vector3f to_light[MAX_LIGHTS] = {};
+            to_light[0] = s.dir;
+            to_light[3] = vec_sub(some_sphere(random).center, s.origin);
+            to_light[5] = vec_sub(some_sphere(random).center, s.origin);
+            const uint32_t WANTED = 1u << 0 | 1u << 3 | 1u << 5;
+            uint32_t expected = 0;
+            for (int light : {0, 3, 5})
+                expected |= (uint32_t)(list_any_hit({s.origin, to_light[light]}) != nullptr) << light;
+            bool same_block = blocked == (any_hit(s) != nullptr) && blocked == light_blocked(s, 0) &&
+                              lights_blocked(s.origin, to_light, WANTED) == expected;
             if (!same || !same_block) {
                 ADD_FAILURE() << "segment " << i << " from (" << s.origin.x << ", " << s.origin.y << ", "
                               << s.origin.z << ") along (" << s.dir.x << ", " << s.dir.y << ", " << s.dir.z

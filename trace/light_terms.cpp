@@ -1,0 +1,121 @@
+#include "trace/light_terms.h"
+
+#include "trace/exact_lanes.h"
+
+namespace {
+
+bool finite(float v)
+{
+    return (double)v - v == 0.0;  // NaN for infinities and NaN
+}
+
+struct Surface {
+    bool highlight;     // spec_power above 0
+    bool finite_color;  // then a light whose factors are both 0 adds exactly nothing
+};
+
+Surface surface_of(const SurfaceMaterial &m)
+{
+    return {m.spec_power > 0.0f, finite(m.color.x) && finite(m.color.y) && finite(m.color.z)};
+}
+
+// The rules on a light's raw terms, alike for both forms.
+void settle(LightTerms *terms, int16_t i, float length, float diffuse, double base, Surface s)
+{
+    terms->diffuse[i] = 0.0f;
+    terms->base[i] = 0.0;
+    // A light on the shaded point has no direction and lights nothing.
+    if (length == 0.0f)
+        return;
+    if (!(diffuse > 0.0f))
+        diffuse = 0.0f;
+    if (!s.highlight || !(base > 0.0))
+        base = 0.0;  // the highlight is then pow(0, power) = 0
+    terms->diffuse[i] = diffuse;
+    terms->base[i] = base;
+    if (diffuse == 0.0f && base == 0.0 && s.finite_color)
+        return;  // no shadow test needed
+    terms->lit |= 1u << i;
+}
+
+}  // namespace
+
+void light_terms_one_by_one(const SurfaceMaterial &m, const HitRecord &hit, LightTerms *terms)
+{
+    Surface s = surface_of(m);
+    terms->lit = 0;
+    for (int16_t i = 0; i < light_table.count; ++i) {
+        Vector3f to_light = vec_sub(light_table.lights[i], hit.point);
+        terms->to_light[i] = to_light;
+        float length = vec_length(to_light);
+        if (length == 0.0f) {
+            settle(terms, i, length, 0.0f, 0.0, s);
+            continue;
+        }
+        Vector3f l = vec_div(to_light, length);
+        settle(terms, i, length, (float)vec_dot(hit.normal, l), vec_dot(hit.reflect_dir, l), s);
+    }
+}
+
+#if defined(__SSE2__)
+
+namespace {
+
+struct Broadcast {
+    __m128d x, y, z;
+};
+
+Broadcast broadcast(Vector3f v)
+{
+    return {_mm_set1_pd(v.x), _mm_set1_pd(v.y), _mm_set1_pd(v.z)};
+}
+
+// a . b in both lanes, summed left to right as vec_dot does.
+__m128d dot(const Broadcast &a, __m128d x, __m128d y, __m128d z)
+{
+    return _mm_add_pd(_mm_add_pd(_mm_mul_pd(a.x, x), _mm_mul_pd(a.y, y)), _mm_mul_pd(a.z, z));
+}
+
+}  // namespace
+
+void light_terms(const SurfaceMaterial &m, const HitRecord &hit, LightTerms *terms)
+{
+    Surface s = surface_of(m);
+    Broadcast point = broadcast(hit.point), normal = broadcast(hit.normal), mirror = broadcast(hit.reflect_dir);
+    const Vector3f *lights = light_table.lights;
+    terms->lit = 0;
+    for (int16_t i = 0; i < light_table.count; i += 2) {
+        int16_t j = i + 1 < light_table.count ? (int16_t)(i + 1) : i;  // an odd last light in both lanes
+        __m128d tx = as_float(_mm_sub_pd(pair_of(lights[i].x, lights[j].x), point.x));
+        __m128d ty = as_float(_mm_sub_pd(pair_of(lights[i].y, lights[j].y), point.y));
+        __m128d tz = as_float(_mm_sub_pd(pair_of(lights[i].z, lights[j].z), point.z));
+        __m128d squares = _mm_add_pd(_mm_add_pd(_mm_mul_pd(tx, tx), _mm_mul_pd(ty, ty)), _mm_mul_pd(tz, tz));
+        __m128d length = as_float(_mm_sqrt_pd(squares));
+        // A length of 0 makes NaNs here, which settle never reads.
+        __m128d lx = as_float(_mm_div_pd(tx, length));
+        __m128d ly = as_float(_mm_div_pd(ty, length));
+        __m128d lz = as_float(_mm_div_pd(tz, length));
+        alignas(16) double x[2], y[2], z[2], lengths[2], diffuse[2], base[2];
+        _mm_store_pd(x, tx);
+        _mm_store_pd(y, ty);
+        _mm_store_pd(z, tz);
+        _mm_store_pd(lengths, length);
+        _mm_store_pd(diffuse, as_float(dot(normal, lx, ly, lz)));
+        _mm_store_pd(base, dot(mirror, lx, ly, lz));
+        for (int lane = 0; lane < 2 && i + lane < light_table.count; ++lane) {
+            int16_t n = (int16_t)(i + lane);
+            // Each lane holds a float's value: these casts are exact.
+            terms->to_light[n] = {(float)x[lane], (float)y[lane], (float)z[lane]};
+            settle(terms, n, (float)lengths[lane], (float)diffuse[lane], base[lane], s);
+        }
+    }
+}
+
+#else
+
+void light_terms(const SurfaceMaterial &m, const HitRecord &hit, LightTerms *terms)
+{
+    light_terms_one_by_one(m, hit, terms);
+}
+
+#endif

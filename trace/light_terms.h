@@ -1,0 +1,22 @@
+// What each light gives a shaded point before its shadow test: the segment
+// to it, the diffuse factor and the highlight's base, and whether it can
+// add anything at all. Worked out for two lights at once where the vector
+// unit rounds as the scalar code does (SSE2 doubles), one by one elsewhere;
+// the two agree to the bit.
+#pragma once
+
+#include <stdint.h>
+
+#include "scene/scene_model.h"
+#include "trace/hit_record.h"
+
+struct LightTerms {
+    Vector3f to_light[MAX_LIGHTS];  // the shadow segment's direction
+    float diffuse[MAX_LIGHTS];      // N . l, or 0 when not above 0
+    double base[MAX_LIGHTS];        // R . l unrounded, or 0 when not above 0 or without a highlight
+    uint32_t lit;                   // bit i: light i may add something, if nothing blocks it
+};
+
+void light_terms(const SurfaceMaterial &m, const HitRecord &hit, LightTerms *terms);
+// The scalar form, which the vector form must agree with.
+void light_terms_one_by_one(const SurfaceMaterial &m, const HitRecord &hit, LightTerms *terms);
