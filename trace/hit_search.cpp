@@ -56,8 +56,9 @@ uint32_t lights_blocked(Vector3f point, const Vector3f to_light[], uint32_t want
     if (list_batches.built)
         return batched_lights_blocked(point, to_light, wanted);
     uint32_t blocked = 0;
-    for (int16_t i = 0; wanted >> i; ++i) {
-        if ((wanted >> i & 1) && light_blocked({point, to_light[i]}, i))
+    for (uint32_t left = wanted; left; left &= left - 1) {
+        int16_t i = (int16_t)__builtin_ctz(left);
+        if (light_blocked({point, to_light[i]}, i))
             blocked |= 1u << i;
     }
     return blocked;

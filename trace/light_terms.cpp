@@ -76,12 +76,19 @@ __m128d dot(const Broadcast &a, __m128d x, __m128d y, __m128d z)
     return _mm_add_pd(_mm_add_pd(_mm_mul_pd(a.x, x), _mm_mul_pd(a.y, y)), _mm_mul_pd(a.z, z));
 }
 
+// Lights go in pairs: the last pair never reaches past the arrays.
+static_assert(MAX_LIGHTS % 2 == 0);
+
 }  // namespace
 
 void light_terms(const SurfaceMaterial &m, const HitRecord &hit, LightTerms *terms)
 {
     Surface s = surface_of(m);
     Broadcast point = broadcast(hit.point), normal = broadcast(hit.normal), mirror = broadcast(hit.reflect_dir);
+    __m128d every_lane = _mm_castsi128_pd(_mm_set1_epi32(-1));
+    __m128d highlight = s.highlight ? every_lane : _mm_setzero_pd();
+    // Without a finite colour, factors of 0 may still add NaN.
+    __m128d dark_adds = s.finite_color ? _mm_setzero_pd() : every_lane;
     const Vector3f *lights = light_table.lights;
     terms->lit = 0;
     for (int16_t i = 0; i < light_table.count; i += 2) {
@@ -91,24 +98,31 @@ void light_terms(const SurfaceMaterial &m, const HitRecord &hit, LightTerms *ter
         __m128d tz = as_float(_mm_sub_pd(pair_of(lights[i].z, lights[j].z), point.z));
         __m128d squares = _mm_add_pd(_mm_add_pd(_mm_mul_pd(tx, tx), _mm_mul_pd(ty, ty)), _mm_mul_pd(tz, tz));
         __m128d length = as_float(_mm_sqrt_pd(squares));
-        // A length of 0 makes NaNs here, which settle never reads.
+        // A length of 0 makes NaNs here, which the masks below clear.
         __m128d lx = as_float(_mm_div_pd(tx, length));
         __m128d ly = as_float(_mm_div_pd(ty, length));
         __m128d lz = as_float(_mm_div_pd(tz, length));
-        alignas(16) double x[2], y[2], z[2], lengths[2], diffuse[2], base[2];
+        // settle's rules, lane by lane; an odd last light's second lane
+        // writes one entry past the count, which is never read.
+        __m128d zero = _mm_setzero_pd();
+        __m128d has_length = _mm_cmpneq_pd(length, zero);
+        __m128d diffuse = as_float(dot(normal, lx, ly, lz));
+        diffuse = _mm_and_pd(_mm_and_pd(_mm_cmpgt_pd(diffuse, zero), has_length), diffuse);
+        __m128d base = dot(mirror, lx, ly, lz);
+        base = _mm_and_pd(_mm_and_pd(_mm_cmpgt_pd(base, zero), _mm_and_pd(highlight, has_length)), base);
+        __m128d adds = _mm_or_pd(_mm_cmpneq_pd(diffuse, zero), _mm_cmpneq_pd(base, zero));
+        __m128d lit = _mm_and_pd(has_length, _mm_or_pd(adds, dark_adds));
+        _mm_storel_pi((__m64 *)&terms->diffuse[i], _mm_movelh_ps(_mm_cvtpd_ps(diffuse), _mm_setzero_ps()));
+        _mm_storeu_pd(&terms->base[i], base);
+        terms->lit |= (uint32_t)_mm_movemask_pd(lit) << i;
+        alignas(16) double x[2], y[2], z[2];
         _mm_store_pd(x, tx);
         _mm_store_pd(y, ty);
         _mm_store_pd(z, tz);
-        _mm_store_pd(lengths, length);
-        _mm_store_pd(diffuse, as_float(dot(normal, lx, ly, lz)));
-        _mm_store_pd(base, dot(mirror, lx, ly, lz));
-        for (int lane = 0; lane < 2 && i + lane < light_table.count; ++lane) {
-            int16_t n = (int16_t)(i + lane);
-            // Each lane holds a float's value: these casts are exact.
-            terms->to_light[n] = {(float)x[lane], (float)y[lane], (float)z[lane]};
-            settle(terms, n, (float)lengths[lane], (float)diffuse[lane], base[lane], s);
-        }
+        for (int lane = 0; lane < 2; ++lane)  // each lane holds a float's value: exact casts
+            terms->to_light[i + lane] = {(float)x[lane], (float)y[lane], (float)z[lane]};
     }
+    terms->lit &= (1u << light_table.count) - 1;
 }
 
 #else
