@@ -221,17 +221,27 @@ struct SphereFromPoint {
     __m128d c;
 };
 
-struct PointShare {
-    SphereFromPoint spheres[MOST_BATCHES * BATCH_LANES];
-    int32_t sphere_count;  // those of radius other than 0
-    double plane_numerators[MOST_BATCHES * BATCH_LANES + 1];
+// A plane, with the point's share of its test, in both lanes.
+struct PlaneFromPoint {
+    __m128d normal[3];
+    __m128d numerator;
 };
 
 // Holds as many planes as there may be spheres; more are tested whole.
-const int32_t MOST_SHARED_PLANES = MOST_BATCHES * BATCH_LANES + 1;
+const int32_t MOST_SHARED_PLANES = MOST_BATCHES * BATCH_LANES;
+
+struct PointShare {
+    Vector3f point;
+    SphereFromPoint spheres[MOST_BATCHES * BATCH_LANES];
+    int32_t sphere_count;  // those of radius other than 0
+    PlaneFromPoint planes[MOST_SHARED_PLANES];
+    int32_t plane_count;
+    int32_t shared_others;  // the others from here on are tested whole
+};
 
 void share_of_point(Vector3f point, PointShare *share)
 {
+    share->point = point;
     OriginParts o = origin_parts(point);
     share->sphere_count = 0;
     for (int32_t n = 0; n < list_batches.sphere_batches; ++n) {
@@ -250,26 +260,31 @@ void share_of_point(Vector3f point, PointShare *share)
             s.c = _mm_set1_pd(c[i]);
         }
     }
-    for (int32_t n = 0; n < list_batches.other_count && n < MOST_SHARED_PLANES; ++n) {
+    // The leading planes of the others (all of them, as a rule).
+    share->plane_count = 0;
+    int32_t n = 0;
+    for (; n < list_batches.other_count && share->plane_count < MOST_SHARED_PLANES; ++n) {
         const SceneObject &other = *list_batches.others[n].object;
-        if (other.type == OBJECT_PLANE)
-            share->plane_numerators[n] = plane_numerator(other.plane, point);
+        if (other.type != OBJECT_PLANE)
+            break;
+        const Vector3f &normal = other.plane.normal;
+        share->planes[share->plane_count++] = {{_mm_set1_pd(normal.x), _mm_set1_pd(normal.y), _mm_set1_pd(normal.z)},
+                                               _mm_set1_pd(plane_numerator(other.plane, point))};
     }
+    share->shared_others = n;
 }
 
 // plane_hit_t_from in two lanes, a segment each: bit i set when lane i meets.
-int lanes_meet_plane(const PlaneGeometry &plane, double numerator, __m128d dx, __m128d dy, __m128d dz)
+int lanes_meet_plane(const PlaneFromPoint &plane, __m128d dx, __m128d dy, __m128d dz)
 {
-    __m128d denominator = _mm_add_pd(_mm_add_pd(_mm_mul_pd(_mm_set1_pd(plane.normal.x), dx),
-                                                _mm_mul_pd(_mm_set1_pd(plane.normal.y), dy)),
-                                     _mm_mul_pd(_mm_set1_pd(plane.normal.z), dz));
-    __m128d n = _mm_set1_pd(numerator);
+    __m128d denominator = _mm_add_pd(_mm_add_pd(_mm_mul_pd(plane.normal[0], dx), _mm_mul_pd(plane.normal[1], dy)),
+                                     _mm_mul_pd(plane.normal[2], dz));
     // The "not" comparisons let NaN on, as the scalar tests do.
     __m128d met = _mm_and_pd(_mm_cmpnlt_pd(magnitude(denominator), _mm_set1_pd(PARALLEL_LIMIT)),
-                             _mm_cmpnle_pd(_mm_mul_pd(n, denominator), _mm_setzero_pd()));
+                             _mm_cmpnle_pd(_mm_mul_pd(plane.numerator, denominator), _mm_setzero_pd()));
     if (_mm_movemask_pd(met) == NO_LANE)
         return NO_LANE;
-    __m128d t = as_float(_mm_div_pd(n, denominator));
+    __m128d t = as_float(_mm_div_pd(plane.numerator, denominator));
     met = _mm_and_pd(met, _mm_and_pd(_mm_cmpge_pd(t, _mm_set1_pd(HIT_T_MIN)), _mm_cmple_pd(t, _mm_set1_pd(SEGMENT_END))));
     return _mm_movemask_pd(met);
 }
@@ -277,24 +292,27 @@ int lanes_meet_plane(const PlaneGeometry &plane, double numerator, __m128d dx, _
 const int BOTH_LANES = (1 << BATCH_LANES) - 1;
 
 // Which of two segments from the point something meets, as lane bits.
-int lanes_blocked(const PointShare &share, Vector3f point, const Vector3f dir[BATCH_LANES])
+int lanes_blocked(const PointShare &share, Vector3f first, Vector3f second)
 {
-    __m128d dx = pair_of(dir[0].x, dir[1].x), dy = pair_of(dir[0].y, dir[1].y), dz = pair_of(dir[0].z, dir[1].z);
+    __m128d dx = pair_of(first.x, second.x), dy = pair_of(first.y, second.y), dz = pair_of(first.z, second.z);
     DirectionParts d = direction_parts(dx, dy, dz);
     __m128d every_lane = _mm_castsi128_pd(_mm_set1_epi32(-1));
     int met = NO_LANE;
     double t[BATCH_LANES];
-    for (int32_t n = 0; n < share.sphere_count && met != BOTH_LANES; ++n)
+    for (int32_t n = 0; n < share.sphere_count; ++n) {
         met |= lanes_hit_t(share.spheres[n].o_minus_c, share.spheres[n].c, every_lane, d, t);
-    float plane_t;
-    for (int32_t n = 0; n < list_batches.other_count && met != BOTH_LANES; ++n) {
+        if (met == BOTH_LANES)
+            return met;
+    }
+    for (int32_t n = 0; n < share.plane_count; ++n) {
+        met |= lanes_meet_plane(share.planes[n], dx, dy, dz);
+        if (met == BOTH_LANES)
+            return met;
+    }
+    float other_t;
+    for (int32_t n = share.shared_others; n < list_batches.other_count && met != BOTH_LANES; ++n) {
         const SceneObject &other = *list_batches.others[n].object;
-        if (other.type == OBJECT_PLANE && n < MOST_SHARED_PLANES) {
-            met |= lanes_meet_plane(other.plane, share.plane_numerators[n], dx, dy, dz);
-            continue;
-        }
-        for (int i = 0; i < BATCH_LANES; ++i)
-            met |= object_hit_t(other, {point, dir[i]}, &plane_t) << i;
+        met |= object_hit_t(other, {share.point, first}, &other_t) | object_hit_t(other, {share.point, second}, &other_t) << 1;
     }
     return met;
 }
@@ -314,8 +332,7 @@ uint32_t batched_lights_blocked(Vector3f point, const Vector3f to_light[], uint3
         wanted &= wanted - 1;
         int second = wanted ? __builtin_ctz(wanted) : first;
         wanted &= wanted - 1;
-        Vector3f dir[BATCH_LANES] = {to_light[first], to_light[second]};
-        int met = lanes_blocked(share, point, dir);
+        int met = lanes_blocked(share, to_light[first], to_light[second]);
         blocked |= (uint32_t)(met & 1) << first | (uint32_t)(met >> 1 & 1) << second;
     }
     return blocked;

@@ -29,9 +29,10 @@ class SceneIndexTest : public ::testing::Test {
 protected:
     void TearDown() override { free_scene_index(); }
 
-    // Random spheres (some exact duplicates, for ties) and two planes;
-    // under the index, or few enough for the list's batches.
-    void make_scene(std::mt19937 &random, const World &w, int count, bool indexed = true)
+    // Random spheres (some exact duplicates, for ties) and two planes, and
+    // more planes at random if asked; under the index, or few enough for
+    // the list's batches.
+    void make_scene(std::mt19937 &random, const World &w, int count, bool indexed = true, int more_planes = 0)
     {
         std::uniform_real_distribution<double> place(-50, 50);
         std::uniform_real_distribution<double> size_exponent(-3, 1);
@@ -54,6 +55,12 @@ protected:
         text += line;
         snprintf(line, sizeof line, "p %.9g 0 0 0 1 1 1 0 0 1 0 0\n", 60 * w.scale + w.offset);
         text += line;
+        for (int i = 0; i < more_planes; ++i) {
+            snprintf(line, sizeof line, "p %.9g %.9g %.9g 0 1 1 1 0 0 %.9g %.9g %.9g\n",
+                     place(random) * w.scale + w.offset, place(random) * w.scale + w.offset,
+                     place(random) * w.scale + w.offset, place(random), place(random), place(random));
+            text += line;
+        }
         load_scene_text(text);
         build_scene_index();
         if (indexed)
@@ -292,6 +299,9 @@ TEST_F(SceneIndexTest, SmallScenesInBatchesAgreeWithTheListWalk)
             EXPECT_GT(hits, SEGMENTS_PER_SCENE / 10);
         }
     }
+    // More planes than the shadow tests share a point's terms for.
+    make_scene(random, worlds[0], 3, false, 40);
+    EXPECT_GT(compare(random, worlds[0], SEGMENTS_PER_SCENE), SEGMENTS_PER_SCENE / 10);
     // A plane before a sphere in the list (each line goes to its head), the
     // sphere touching it, both met at t = 0.5: the list's first object wins,
     // whichever the batches try first.
