@@ -8,8 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "base/vector.h"
+#include "trace/exact_lanes.h"
 
 // Frees whatever an earlier test read and starts from the empty model.
 void reset_scene();
@@ -48,6 +50,20 @@ inline ::testing::AssertionResult same_bits(float actual, float expected)
     snprintf(text, sizeof text, "%.9g != expected %.9g", actual, expected);
     return ::testing::AssertionFailure() << text;
 }
+
+// The lane widths of the exact vector forms this machine runs: two, and
+// four where it has AVX. A LaneWidth uses one until it goes out of scope.
+inline std::vector<bool> lane_widths()
+{
+    if (wide_lanes_supported())
+        return {false, true};
+    return {false};
+}
+
+struct LaneWidth {
+    explicit LaneWidth(bool wide) { wide_lanes = wide; }
+    ~LaneWidth() { wide_lanes = wide_lanes_supported(); }
+};
 
 // A powered-on emulated adapter with the fixed palette installed, the log
 // going to a scratch file.

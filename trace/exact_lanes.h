@@ -1,6 +1,8 @@
-// Two doubles worked on at once (SSE2) with the scalar code's roundings:
-// every operation is the same IEEE double operation as the scalar one, and
-// each float variable of the scalar code is a round trip through float.
+// Doubles worked on two (SSE2) or four (AVX) at once with the scalar
+// code's roundings: every operation is the same IEEE double operation as
+// the scalar one, and each float variable of the scalar code is a round
+// trip through float. AVX is chosen at run time, where the CPU and the
+// system have it; the two-lane form serves everywhere else with SSE2.
 #pragma once
 
 #if defined(__SSE2__)
@@ -30,4 +32,39 @@ inline __m128d pair_of(float a, float b)
 {
     return _mm_setr_pd(a, b);
 }
+
+#define WIDE_LANES __attribute__((target("avx")))
+#include <immintrin.h>
+
+WIDE_LANES inline __m256d as_float(__m256d v)
+{
+    return _mm256_cvtps_pd(_mm256_cvtpd_ps(v));
+}
+
+WIDE_LANES inline __m256d negated(__m256d v)
+{
+    return _mm256_xor_pd(v, _mm256_set1_pd(-0.0));
+}
+
+WIDE_LANES inline __m256d magnitude(__m256d v)
+{
+    return _mm256_andnot_pd(_mm256_set1_pd(-0.0), v);
+}
+
+// Both halves the same pair.
+WIDE_LANES inline __m256d twice_over(__m128d v)
+{
+    return _mm256_insertf128_pd(_mm256_castpd128_pd256(v), v, 1);
+}
+
+WIDE_LANES inline __m256d every_wide_lane()
+{
+    return _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
+}
 #endif
+
+// Whether this CPU and system have the four-lane form.
+bool wide_lanes_supported();
+// Whether the searches and the shading use it: wide_lanes_supported() at
+// start; tests turn it off to try the two-lane form as well.
+extern bool wide_lanes;

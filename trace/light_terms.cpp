@@ -81,8 +81,15 @@ static_assert(MAX_LIGHTS % 2 == 0);
 
 }  // namespace
 
+// Four lights at once: the same as the pairs below, lane by lane.
+WIDE_LANES static void light_terms_wide(const SurfaceMaterial &m, const HitRecord &hit, LightTerms *terms);
+
 void light_terms(const SurfaceMaterial &m, const HitRecord &hit, LightTerms *terms)
 {
+    if (wide_lanes && light_table.count > 2) {  // two lights fill no more than two lanes
+        light_terms_wide(m, hit, terms);
+        return;
+    }
     Surface s = surface_of(m);
     Broadcast point = broadcast(hit.point), normal = broadcast(hit.normal), mirror = broadcast(hit.reflect_dir);
     __m128d every_lane = _mm_castsi128_pd(_mm_set1_epi32(-1));
@@ -123,6 +130,74 @@ void light_terms(const SurfaceMaterial &m, const HitRecord &hit, LightTerms *ter
             terms->to_light[i + lane] = {(float)x[lane], (float)y[lane], (float)z[lane]};
     }
     terms->lit &= (1u << light_table.count) - 1;
+}
+
+namespace {
+
+struct WideBroadcast {
+    __m256d x, y, z;
+};
+
+WIDE_LANES WideBroadcast wide_broadcast(Vector3f v)
+{
+    return {_mm256_set1_pd(v.x), _mm256_set1_pd(v.y), _mm256_set1_pd(v.z)};
+}
+
+WIDE_LANES __m256d dot(const WideBroadcast &a, __m256d x, __m256d y, __m256d z)
+{
+    return _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(a.x, x), _mm256_mul_pd(a.y, y)), _mm256_mul_pd(a.z, z));
+}
+
+const int WIDE = 4;
+static_assert(MAX_LIGHTS % WIDE == 0);
+
+}  // namespace
+
+WIDE_LANES static void light_terms_wide(const SurfaceMaterial &m, const HitRecord &hit, LightTerms *terms)
+{
+    Surface s = surface_of(m);
+    WideBroadcast point = wide_broadcast(hit.point), normal = wide_broadcast(hit.normal);
+    WideBroadcast mirror = wide_broadcast(hit.reflect_dir);
+    __m256d zero = _mm256_setzero_pd();
+    __m256d highlight = s.highlight ? every_wide_lane() : zero;
+    __m256d dark_adds = s.finite_color ? zero : every_wide_lane();
+    const Vector3f *lights = light_table.lights;
+    int16_t count = light_table.count;
+    terms->lit = 0;
+    for (int16_t i = 0; i < count; i += WIDE) {
+        // Lanes past the last light repeat it; what they write lies past the
+        // count, inside the arrays, and is never read.
+        const Vector3f *l[WIDE];
+        for (int lane = 0; lane < WIDE; ++lane)
+            l[lane] = &lights[i + lane < count ? i + lane : count - 1];
+        __m256d tx = as_float(_mm256_sub_pd(_mm256_setr_pd(l[0]->x, l[1]->x, l[2]->x, l[3]->x), point.x));
+        __m256d ty = as_float(_mm256_sub_pd(_mm256_setr_pd(l[0]->y, l[1]->y, l[2]->y, l[3]->y), point.y));
+        __m256d tz = as_float(_mm256_sub_pd(_mm256_setr_pd(l[0]->z, l[1]->z, l[2]->z, l[3]->z), point.z));
+        __m256d squares =
+            _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(tx, tx), _mm256_mul_pd(ty, ty)), _mm256_mul_pd(tz, tz));
+        __m256d length = as_float(_mm256_sqrt_pd(squares));
+        __m256d lx = as_float(_mm256_div_pd(tx, length));
+        __m256d ly = as_float(_mm256_div_pd(ty, length));
+        __m256d lz = as_float(_mm256_div_pd(tz, length));
+        __m256d has_length = _mm256_cmp_pd(length, zero, _CMP_NEQ_UQ);
+        __m256d diffuse = as_float(dot(normal, lx, ly, lz));
+        diffuse = _mm256_and_pd(_mm256_and_pd(_mm256_cmp_pd(diffuse, zero, _CMP_GT_OQ), has_length), diffuse);
+        __m256d base = dot(mirror, lx, ly, lz);
+        base = _mm256_and_pd(_mm256_and_pd(_mm256_cmp_pd(base, zero, _CMP_GT_OQ), _mm256_and_pd(highlight, has_length)),
+                             base);
+        __m256d adds = _mm256_or_pd(_mm256_cmp_pd(diffuse, zero, _CMP_NEQ_UQ), _mm256_cmp_pd(base, zero, _CMP_NEQ_UQ));
+        __m256d lit = _mm256_and_pd(has_length, _mm256_or_pd(adds, dark_adds));
+        _mm_storeu_ps(&terms->diffuse[i], _mm256_cvtpd_ps(diffuse));
+        _mm256_storeu_pd(&terms->base[i], base);
+        terms->lit |= (uint32_t)_mm256_movemask_pd(lit) << i;
+        alignas(32) double x[WIDE], y[WIDE], z[WIDE];
+        _mm256_store_pd(x, tx);
+        _mm256_store_pd(y, ty);
+        _mm256_store_pd(z, tz);
+        for (int lane = 0; lane < WIDE; ++lane)
+            terms->to_light[i + lane] = {(float)x[lane], (float)y[lane], (float)z[lane]};
+    }
+    terms->lit &= (1u << count) - 1;
 }
 
 #else

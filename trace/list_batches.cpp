@@ -319,12 +319,143 @@ int lanes_blocked(const PointShare &share, Vector3f first, Vector3f second)
 
 }  // namespace
 
+namespace {
+
+// The point's share again, in all four lanes.
+struct WideSphere {
+    __m256d o_minus_c[3];
+    __m256d c;
+};
+
+struct WidePlane {
+    __m256d normal[3];
+    __m256d numerator;
+};
+
+struct WideShare {
+    WideSphere spheres[MOST_BATCHES * BATCH_LANES];
+    WidePlane planes[MOST_SHARED_PLANES];
+};
+
+WIDE_LANES void widen(const PointShare &share, WideShare *wide)
+{
+    for (int32_t n = 0; n < share.sphere_count; ++n) {
+        for (int axis = 0; axis < 3; ++axis)
+            wide->spheres[n].o_minus_c[axis] = twice_over(share.spheres[n].o_minus_c[axis]);
+        wide->spheres[n].c = twice_over(share.spheres[n].c);
+    }
+    for (int32_t n = 0; n < share.plane_count; ++n) {
+        for (int axis = 0; axis < 3; ++axis)
+            wide->planes[n].normal[axis] = twice_over(share.planes[n].normal[axis]);
+        wide->planes[n].numerator = twice_over(share.planes[n].numerator);
+    }
+}
+
+const int WIDE = 4;
+const int ALL_WIDE_LANES = (1 << WIDE) - 1;
+
+// lanes_hit_t's yes or no, a segment in each of four lanes.
+WIDE_LANES int wide_lanes_meet(const WideSphere &s, __m256d twice_d[3], __m256d twice_a, __m256d four_a,
+                               __m256d reaching)
+{
+    __m256d zero = _mm256_setzero_pd();
+    __m256d b = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(twice_d[0], s.o_minus_c[0]),
+                                            _mm256_mul_pd(twice_d[1], s.o_minus_c[1])),
+                              _mm256_mul_pd(twice_d[2], s.o_minus_c[2]));
+    b = as_float(b);
+    __m256d discriminant = as_float(_mm256_sub_pd(_mm256_mul_pd(b, b), _mm256_mul_pd(four_a, s.c)));
+    __m256d live = _mm256_andnot_pd(_mm256_cmp_pd(discriminant, zero, _CMP_LT_OQ), reaching);
+    if (_mm256_movemask_pd(live) == NO_LANE)
+        return NO_LANE;
+    __m256d root = as_float(_mm256_sqrt_pd(discriminant));
+    __m256d minus_b = negated(b);
+    __m256d far_root = as_float(_mm256_div_pd(_mm256_add_pd(minus_b, root), twice_a));
+    __m256d near_root = as_float(_mm256_div_pd(_mm256_sub_pd(minus_b, root), twice_a));
+    __m256d t_min = _mm256_set1_pd(HIT_T_MIN), end = _mm256_set1_pd(SEGMENT_END);
+    __m256d reaches = _mm256_or_pd(_mm256_cmp_pd(far_root, t_min, _CMP_GE_OQ), _mm256_cmp_pd(near_root, t_min, _CMP_GE_OQ));
+    __m256d before_end = _mm256_or_pd(_mm256_cmp_pd(far_root, end, _CMP_LE_OQ), _mm256_cmp_pd(near_root, end, _CMP_LE_OQ));
+    return _mm256_movemask_pd(_mm256_and_pd(live, _mm256_and_pd(reaches, before_end)));
+}
+
+// lanes_meet_plane in four lanes.
+WIDE_LANES int wide_lanes_meet(const WidePlane &plane, __m256d dx, __m256d dy, __m256d dz)
+{
+    __m256d denominator = _mm256_add_pd(
+        _mm256_add_pd(_mm256_mul_pd(plane.normal[0], dx), _mm256_mul_pd(plane.normal[1], dy)),
+        _mm256_mul_pd(plane.normal[2], dz));
+    __m256d met = _mm256_and_pd(
+        _mm256_cmp_pd(magnitude(denominator), _mm256_set1_pd(PARALLEL_LIMIT), _CMP_NLT_UQ),
+        _mm256_cmp_pd(_mm256_mul_pd(plane.numerator, denominator), _mm256_setzero_pd(), _CMP_NLE_UQ));
+    if (_mm256_movemask_pd(met) == NO_LANE)
+        return NO_LANE;
+    __m256d t = as_float(_mm256_div_pd(plane.numerator, denominator));
+    met = _mm256_and_pd(met, _mm256_and_pd(_mm256_cmp_pd(t, _mm256_set1_pd(HIT_T_MIN), _CMP_GE_OQ),
+                                           _mm256_cmp_pd(t, _mm256_set1_pd(SEGMENT_END), _CMP_LE_OQ)));
+    return _mm256_movemask_pd(met);
+}
+
+// lanes_blocked for four segments from the point.
+WIDE_LANES int wide_lanes_blocked(const PointShare &share, const WideShare &wide, const Vector3f *dir[WIDE])
+{
+    __m256d dx = _mm256_setr_pd(dir[0]->x, dir[1]->x, dir[2]->x, dir[3]->x);
+    __m256d dy = _mm256_setr_pd(dir[0]->y, dir[1]->y, dir[2]->y, dir[3]->y);
+    __m256d dz = _mm256_setr_pd(dir[0]->z, dir[1]->z, dir[2]->z, dir[3]->z);
+    __m256d a = as_float(_mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(dx, dx), _mm256_mul_pd(dy, dy)), _mm256_mul_pd(dz, dz)));
+    __m256d two = _mm256_set1_pd(2.0);
+    __m256d twice_d[3] = {_mm256_mul_pd(two, dx), _mm256_mul_pd(two, dy), _mm256_mul_pd(two, dz)};
+    __m256d twice_a = _mm256_mul_pd(two, a), four_a = _mm256_mul_pd(_mm256_set1_pd(4.0), a);
+    __m256d reaching = _mm256_cmp_pd(a, _mm256_setzero_pd(), _CMP_NEQ_UQ);
+    int met = NO_LANE;
+    for (int32_t n = 0; n < share.sphere_count; ++n) {
+        met |= wide_lanes_meet(wide.spheres[n], twice_d, twice_a, four_a, reaching);
+        if (met == ALL_WIDE_LANES)
+            return met;
+    }
+    for (int32_t n = 0; n < share.plane_count; ++n) {
+        met |= wide_lanes_meet(wide.planes[n], dx, dy, dz);
+        if (met == ALL_WIDE_LANES)
+            return met;
+    }
+    float other_t;
+    for (int32_t n = share.shared_others; n < list_batches.other_count && met != ALL_WIDE_LANES; ++n) {
+        const SceneObject &other = *list_batches.others[n].object;
+        for (int i = 0; i < WIDE; ++i)
+            met |= object_hit_t(other, {share.point, *dir[i]}, &other_t) << i;
+    }
+    return met;
+}
+
+WIDE_LANES uint32_t wide_lights_blocked(const PointShare &share, const Vector3f to_light[], uint32_t wanted)
+{
+    WideShare wide;
+    widen(share, &wide);
+    uint32_t blocked = 0;
+    while (wanted) {
+        // The four lowest lights wanted; the last one fills the lanes left.
+        int light[WIDE];
+        for (int i = 0; i < WIDE; ++i) {
+            light[i] = wanted ? __builtin_ctz(wanted) : light[i - 1];
+            wanted &= wanted - 1;
+        }
+        const Vector3f *dir[WIDE] = {&to_light[light[0]], &to_light[light[1]], &to_light[light[2]], &to_light[light[3]]};
+        int met = wide_lanes_blocked(share, wide, dir);
+        for (int i = 0; i < WIDE; ++i)
+            blocked |= (uint32_t)(met >> i & 1) << light[i];
+    }
+    return blocked;
+}
+
+}  // namespace
+
 uint32_t batched_lights_blocked(Vector3f point, const Vector3f to_light[], uint32_t wanted)
 {
     if (wanted == 0)
         return 0;
     PointShare share;
     share_of_point(point, &share);
+    // Two lights or fewer fill no more than two lanes.
+    if (wide_lanes && __builtin_popcount(wanted) > BATCH_LANES)
+        return wide_lights_blocked(share, to_light, wanted);
     uint32_t blocked = 0;
     while (wanted) {
         // The two lowest lights wanted; a last one alone fills both lanes.

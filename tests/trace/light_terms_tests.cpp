@@ -5,6 +5,7 @@
 #include <random>
 
 #include "scene/scene_model.h"
+#include "test_support.h"
 #include "trace/light_terms.h"
 
 namespace {
@@ -30,27 +31,31 @@ bool same_terms(const LightTerms &a, const LightTerms &b, int16_t count)
            memcmp(a.base, b.base, count * sizeof(double)) == 0;
 }
 
-TEST(LightTermsTest, TwoLightsAtOnceAgreeWithOneByOne)
+TEST(LightTermsTest, SeveralLightsAtOnceAgreeWithOneByOne)
 {
-    std::mt19937 random(7);
     const float COLOURS[] = {0.5f, 0.0f, INFINITY, NAN};
     const float POWERS[] = {30.0f, 0.0f, -1.0f, 1e-3f};
-    int lit = 0;
-    for (int round = 0; round < 20000; ++round) {
-        light_table.count = (int16_t)(random() % (MAX_LIGHTS + 1));
-        for (int16_t i = 0; i < light_table.count; ++i)
-            light_table.lights[i] = some_vector(random);
-        HitRecord hit = {some_vector(random), some_vector(random), some_vector(random), 0.5f};
-        if (light_table.count > 0 && random() % 4 == 0)  // a light on the shaded point
-            hit.point = light_table.lights[random() % light_table.count];
-        SurfaceMaterial m = {{0.5f, COLOURS[random() % 4], 0.5f}, POWERS[random() % 4], 0.0f};
-        LightTerms vector, scalar;
-        light_terms(m, hit, &vector);
-        light_terms_one_by_one(m, hit, &scalar);
-        ASSERT_TRUE(same_terms(vector, scalar, light_table.count)) << "round " << round;
-        lit += __builtin_popcount(scalar.lit);
+    for (bool wide : lane_widths()) {
+        SCOPED_TRACE(wide ? "four lanes" : "two lanes");
+        LaneWidth width(wide);
+        std::mt19937 random(7);
+        int lit = 0;
+        for (int round = 0; round < 20000; ++round) {
+            light_table.count = (int16_t)(random() % (MAX_LIGHTS + 1));
+            for (int16_t i = 0; i < light_table.count; ++i)
+                light_table.lights[i] = some_vector(random);
+            HitRecord hit = {some_vector(random), some_vector(random), some_vector(random), 0.5f};
+            if (light_table.count > 0 && random() % 4 == 0)  // a light on the shaded point
+                hit.point = light_table.lights[random() % light_table.count];
+            SurfaceMaterial m = {{0.5f, COLOURS[random() % 4], 0.5f}, POWERS[random() % 4], 0.0f};
+            LightTerms vector, scalar;
+            light_terms(m, hit, &vector);
+            light_terms_one_by_one(m, hit, &scalar);
+            ASSERT_TRUE(same_terms(vector, scalar, light_table.count)) << "round " << round;
+            lit += __builtin_popcount(scalar.lit);
+        }
+        EXPECT_GT(lit, 20000);  // most rounds light something
     }
-    EXPECT_GT(lit, 20000);  // most rounds light something
 }
 
 TEST(LightTermsTest, WhatLightsNothingNeedsNoShadowTest)

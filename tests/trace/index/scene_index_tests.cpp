@@ -188,18 +188,19 @@ protected:
             const SceneObject *b = nearest_hit(s, &by_index);
             bool same = a == b && (!a || memcmp(&by_list, &by_index, sizeof by_list) == 0);
             bool blocked = list_any_hit(s) != nullptr;
-            // And the shadow tests of one point: this segment and two more
-            // from its origin, on lights 0, 3 and 5 (a pair, then one alone).
+            // And the shadow tests of one point: this segment and five more
+            // from its origin, on lights that fill two lanes three times,
+            // or four lanes once and then two.
+            const int LIGHTS[] = {0, 3, 5, 8, 13, 15};
             Vector3f to_light[MAX_LIGHTS] = {};
-            to_light[0] = s.dir;
-            to_light[3] = vec_sub(some_sphere(random).center, s.origin);
-            to_light[5] = vec_sub(some_sphere(random).center, s.origin);
-            const uint32_t WANTED = 1u << 0 | 1u << 3 | 1u << 5;
-            uint32_t expected = 0;
-            for (int light : {0, 3, 5})
+            uint32_t wanted = 0, expected = 0;
+            for (int light : LIGHTS) {
+                to_light[light] = light == 0 ? s.dir : vec_sub(some_sphere(random).center, s.origin);
+                wanted |= 1u << light;
                 expected |= (uint32_t)(list_any_hit({s.origin, to_light[light]}) != nullptr) << light;
+            }
             bool same_block = blocked == (any_hit(s) != nullptr) && blocked == light_blocked(s, 0) &&
-                              lights_blocked(s.origin, to_light, WANTED) == expected;
+                              lights_blocked(s.origin, to_light, wanted) == expected;
             if (!same || !same_block) {
                 ADD_FAILURE() << "segment " << i << " from (" << s.origin.x << ", " << s.origin.y << ", "
                               << s.origin.z << ") along (" << s.dir.x << ", " << s.dir.y << ", " << s.dir.z
@@ -290,18 +291,21 @@ TEST_F(SceneIndexTest, SmallScenesInBatchesAgreeWithTheListWalk)
     const World worlds[] = {{1, 0}, {1, 1e5}, {1e3, -3e6}, {1e-4, 0}, {1e-3, 12.5}};
     const int SEGMENTS_PER_SCENE = 20000;
     std::mt19937 random(20261224);
-    for (const World &w : worlds) {
-        for (int spheres : {1, 2, 3, 7, 14}) {
-            SCOPED_TRACE(testing::Message() << "scale " << w.scale << " offset " << w.offset << ", " << spheres
-                                            << " spheres");
-            make_scene(random, w, spheres, false);
-            int hits = compare(random, w, SEGMENTS_PER_SCENE);
-            EXPECT_GT(hits, SEGMENTS_PER_SCENE / 10);
+    for (bool wide : lane_widths()) {  // the shadow tests' lanes
+        LaneWidth width(wide);
+        for (const World &w : worlds) {
+            for (int spheres : {1, 2, 3, 7, 14}) {
+                SCOPED_TRACE(testing::Message() << "scale " << w.scale << " offset " << w.offset << ", " << spheres
+                                                << " spheres, " << (wide ? "four" : "two") << " lanes");
+                make_scene(random, w, spheres, false);
+                int hits = compare(random, w, SEGMENTS_PER_SCENE);
+                EXPECT_GT(hits, SEGMENTS_PER_SCENE / 10);
+            }
         }
+        // More planes than the shadow tests share a point's terms for.
+        make_scene(random, worlds[0], 3, false, 40);
+        EXPECT_GT(compare(random, worlds[0], SEGMENTS_PER_SCENE), SEGMENTS_PER_SCENE / 10);
     }
-    // More planes than the shadow tests share a point's terms for.
-    make_scene(random, worlds[0], 3, false, 40);
-    EXPECT_GT(compare(random, worlds[0], SEGMENTS_PER_SCENE), SEGMENTS_PER_SCENE / 10);
     // A plane before a sphere in the list (each line goes to its head), the
     // sphere touching it, both met at t = 0.5: the list's first object wins,
     // whichever the batches try first.
