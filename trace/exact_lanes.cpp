@@ -11,4 +11,8 @@ bool wide_lanes_supported()
 #endif
 }
 
+#if defined(__SSE2__)
 bool wide_lanes = wide_lanes_supported();
+#else
+bool wide_lanes = false;  // no start-up code for what can never be
+#endif
