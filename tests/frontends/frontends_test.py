@@ -282,8 +282,9 @@ class TerminalRun:
         with open(f"/proc/{self.pid}/stat") as f:
             return f.read().rsplit(")", 1)[1].split()[0]
 
-    def pump(self):
-        while select.select([self.master], [], [], 0)[0]:
+    def pump(self, quiet=0.0):
+        """Reads what the program wrote; with `quiet`, until nothing more comes for that many seconds."""
+        while select.select([self.master], [], [], quiet)[0]:
             try:
                 chunk = os.read(self.master, 65536)
             except OSError:
@@ -315,7 +316,9 @@ class TerminalRun:
             self.pump()
             time.sleep(0.02)
         out, err = self.process.communicate(timeout=5)
-        self.pump()
+        # The pseudo-terminal hands the last bytes on a moment after the
+        # process has ended (later still on a loaded machine).
+        self.pump(quiet=0.2)
         err = err or b""
         self.mode_after = termios.tcgetattr(self.slave)
         self.scene.close()
@@ -399,7 +402,7 @@ class TerminalTest(unittest.TestCase):
         run.wait_for(lambda: os.path.exists(run.shot(1)), "the first screenshot")
         os.kill(run.pid, signal.SIGTSTP)
         run.wait_for(lambda: run.state() == "T", "the program to stop")
-        run.pump()
+        run.pump(quiet=0.2)
         self.assertEqual(termios.tcgetattr(run.slave), run.mode_before)  # the shell's terminal again
         self.assertTrue(run.output.endswith(b"\x1b[?1049l"), run.output[-40:])
         stopped_at = len(run.output)
@@ -441,7 +444,7 @@ class TerminalTest(unittest.TestCase):
                 os.makedirs(os.path.join(work, "logfile.log"))
                 run = TerminalRun(work, TWO_BALLS, stderr_on_terminal=True, job_control=ending == signal.SIGTSTP)
                 run.wait_for(lambda: os.path.exists(run.shot(1)), "the first screenshot")
-                run.pump()
+                run.pump(quiet=0.2)
                 before, shown = run.output.split(b"\x1b[?1049h", 1)
                 self.assertIn(b"failed to open log file", before)
                 self.assertNotIn(b"rendering done", shown)
