@@ -19,7 +19,8 @@ Surface surface_of(const SurfaceMaterial &m)
     return {m.spec_power > 0.0f, finite(m.color.x) && finite(m.color.y) && finite(m.color.z)};
 }
 
-// The rules on a light's raw terms, alike for both forms.
+// The rules on a light's raw terms; the vector forms apply the same rules
+// as lane masks.
 void settle(LightTerms *terms, int16_t i, float length, float diffuse, double base, Surface s)
 {
     terms->diffuse[i] = 0.0f;

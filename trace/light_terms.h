@@ -1,8 +1,8 @@
 // What each light gives a shaded point before its shadow test: the segment
 // to it, the diffuse factor and the highlight's base, and whether it can
 // add anything at all. Worked out for two lights at once where the vector
-// unit rounds as the scalar code does (SSE2 doubles), one by one elsewhere;
-// the two agree to the bit.
+// unit rounds as the scalar code does (SSE2 doubles), four with AVX, one by
+// one elsewhere; every form agrees to the bit.
 #pragma once
 
 #include <stdint.h>

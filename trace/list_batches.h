@@ -61,6 +61,6 @@ const SceneObject *batched_any_hit(RaySegment segment);
 
 // Which of the segments from `point` along to_light[i], for the bits i
 // of `wanted`, something meets: list_any_hit's answers, as bits. The
-// lights are the lanes here, two at a time, and the point's share of each
-// test is worked out once for all of them.
+// lights are the lanes here, two at a time (four with AVX), and the point's
+// share of each test is worked out once for all of them.
 uint32_t batched_lights_blocked(Vector3f point, const Vector3f to_light[], uint32_t wanted);
