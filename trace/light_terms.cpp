@@ -78,7 +78,8 @@ __m128d dot(const Broadcast &a, __m128d x, __m128d y, __m128d z)
 }
 
 // Lights go in pairs: the last pair never reaches past the arrays.
-static_assert(MAX_LIGHTS % 2 == 0);
+const int PAIR = 2;
+static_assert(MAX_LIGHTS % PAIR == 0);
 
 }  // namespace
 
@@ -87,7 +88,7 @@ WIDE_LANES static void light_terms_wide(const SurfaceMaterial &m, const HitRecor
 
 void light_terms(const SurfaceMaterial &m, const HitRecord &hit, LightTerms *terms)
 {
-    if (wide_lanes && light_table.count > 2) {  // two lights fill no more than two lanes
+    if (wide_lanes && light_table.count > PAIR) {  // a pair or fewer fill no more than a pair of lanes
         light_terms_wide(m, hit, terms);
         return;
     }
@@ -99,7 +100,7 @@ void light_terms(const SurfaceMaterial &m, const HitRecord &hit, LightTerms *ter
     __m128d dark_adds = s.finite_color ? _mm_setzero_pd() : every_lane;
     const Vector3f *lights = light_table.lights;
     terms->lit = 0;
-    for (int16_t i = 0; i < light_table.count; i += 2) {
+    for (int16_t i = 0; i < light_table.count; i += PAIR) {
         int16_t j = i + 1 < light_table.count ? (int16_t)(i + 1) : i;  // an odd last light in both lanes
         __m128d tx = as_float(_mm_sub_pd(pair_of(lights[i].x, lights[j].x), point.x));
         __m128d ty = as_float(_mm_sub_pd(pair_of(lights[i].y, lights[j].y), point.y));
@@ -123,11 +124,11 @@ void light_terms(const SurfaceMaterial &m, const HitRecord &hit, LightTerms *ter
         _mm_storel_pi((__m64 *)&terms->diffuse[i], _mm_movelh_ps(_mm_cvtpd_ps(diffuse), _mm_setzero_ps()));
         _mm_storeu_pd(&terms->base[i], base);
         terms->lit |= (uint32_t)_mm_movemask_pd(lit) << i;
-        alignas(16) double x[2], y[2], z[2];
+        alignas(16) double x[PAIR], y[PAIR], z[PAIR];
         _mm_store_pd(x, tx);
         _mm_store_pd(y, ty);
         _mm_store_pd(z, tz);
-        for (int lane = 0; lane < 2; ++lane)  // each lane holds a float's value: exact casts
+        for (int lane = 0; lane < PAIR; ++lane)  // each lane holds a float's value: exact casts
             terms->to_light[i + lane] = {(float)x[lane], (float)y[lane], (float)z[lane]};
     }
     terms->lit &= (1u << light_table.count) - 1;

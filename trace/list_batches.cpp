@@ -291,10 +291,44 @@ int lanes_meet_plane(const PlaneFromPoint &plane, __m128d dx, __m128d dy, __m128
 
 const int BOTH_LANES = (1 << BATCH_LANES) - 1;
 
-// Which of two segments from the point something meets, as lane bits.
-int lanes_blocked(const PointShare &share, Vector3f first, Vector3f second)
+// What the others past the point's share meet, tested whole, lane by lane:
+// `met` with the bits of the lanes they block added.
+int others_met(const PointShare &share, const Vector3f *const dir[], int lanes, int met)
 {
-    __m128d dx = pair_of(first.x, second.x), dy = pair_of(first.y, second.y), dz = pair_of(first.z, second.z);
+    const int ALL = (1 << lanes) - 1;
+    float t;
+    for (int32_t n = share.shared_others; n < list_batches.other_count && met != ALL; ++n) {
+        const SceneObject &other = *list_batches.others[n].object;
+        for (int i = 0; i < lanes; ++i)
+            met |= object_hit_t(other, {share.point, *dir[i]}, &t) << i;
+    }
+    return met;
+}
+
+// The lowest `lanes` lights of *wanted, taken off it (the last one fills
+// the lanes left), and the directions to them.
+void take_group(uint32_t *wanted, const Vector3f to_light[], int lanes, int light[], const Vector3f *dir[])
+{
+    for (int i = 0; i < lanes; ++i) {
+        light[i] = *wanted ? __builtin_ctz(*wanted) : light[i - 1];
+        *wanted &= *wanted - 1;
+        dir[i] = &to_light[light[i]];
+    }
+}
+
+// A group's lane bits as bits of its lights.
+uint32_t lights_met(int met, const int light[], int lanes)
+{
+    uint32_t bits = 0;
+    for (int i = 0; i < lanes; ++i)
+        bits |= (uint32_t)(met >> i & 1) << light[i];
+    return bits;
+}
+
+// Which of two segments from the point something meets, as lane bits.
+int lanes_blocked(const PointShare &share, const Vector3f *const dir[BATCH_LANES])
+{
+    __m128d dx = pair_of(dir[0]->x, dir[1]->x), dy = pair_of(dir[0]->y, dir[1]->y), dz = pair_of(dir[0]->z, dir[1]->z);
     DirectionParts d = direction_parts(dx, dy, dz);
     __m128d every_lane = _mm_castsi128_pd(_mm_set1_epi32(-1));
     int met = NO_LANE;
@@ -309,12 +343,7 @@ int lanes_blocked(const PointShare &share, Vector3f first, Vector3f second)
         if (met == BOTH_LANES)
             return met;
     }
-    float other_t;
-    for (int32_t n = share.shared_others; n < list_batches.other_count && met != BOTH_LANES; ++n) {
-        const SceneObject &other = *list_batches.others[n].object;
-        met |= object_hit_t(other, {share.point, first}, &other_t) | object_hit_t(other, {share.point, second}, &other_t) << 1;
-    }
-    return met;
+    return others_met(share, dir, BATCH_LANES, met);
 }
 
 }  // namespace
@@ -395,7 +424,7 @@ WIDE_LANES int wide_lanes_meet(const WidePlane &plane, __m256d dx, __m256d dy, _
 }
 
 // lanes_blocked for four segments from the point.
-WIDE_LANES int wide_lanes_blocked(const PointShare &share, const WideShare &wide, const Vector3f *dir[WIDE])
+WIDE_LANES int wide_lanes_blocked(const PointShare &share, const WideShare &wide, const Vector3f *const dir[WIDE])
 {
     __m256d dx = _mm256_setr_pd(dir[0]->x, dir[1]->x, dir[2]->x, dir[3]->x);
     __m256d dy = _mm256_setr_pd(dir[0]->y, dir[1]->y, dir[2]->y, dir[3]->y);
@@ -416,13 +445,7 @@ WIDE_LANES int wide_lanes_blocked(const PointShare &share, const WideShare &wide
         if (met == ALL_WIDE_LANES)
             return met;
     }
-    float other_t;
-    for (int32_t n = share.shared_others; n < list_batches.other_count && met != ALL_WIDE_LANES; ++n) {
-        const SceneObject &other = *list_batches.others[n].object;
-        for (int i = 0; i < WIDE; ++i)
-            met |= object_hit_t(other, {share.point, *dir[i]}, &other_t) << i;
-    }
-    return met;
+    return others_met(share, dir, WIDE, met);
 }
 
 WIDE_LANES uint32_t wide_lights_blocked(const PointShare &share, const Vector3f to_light[], uint32_t wanted)
@@ -431,16 +454,10 @@ WIDE_LANES uint32_t wide_lights_blocked(const PointShare &share, const Vector3f 
     widen(share, &wide);
     uint32_t blocked = 0;
     while (wanted) {
-        // The four lowest lights wanted; the last one fills the lanes left.
         int light[WIDE];
-        for (int i = 0; i < WIDE; ++i) {
-            light[i] = wanted ? __builtin_ctz(wanted) : light[i - 1];
-            wanted &= wanted - 1;
-        }
-        const Vector3f *dir[WIDE] = {&to_light[light[0]], &to_light[light[1]], &to_light[light[2]], &to_light[light[3]]};
-        int met = wide_lanes_blocked(share, wide, dir);
-        for (int i = 0; i < WIDE; ++i)
-            blocked |= (uint32_t)(met >> i & 1) << light[i];
+        const Vector3f *dir[WIDE];
+        take_group(&wanted, to_light, WIDE, light, dir);
+        blocked |= lights_met(wide_lanes_blocked(share, wide, dir), light, WIDE);
     }
     return blocked;
 }
@@ -458,13 +475,10 @@ uint32_t batched_lights_blocked(Vector3f point, const Vector3f to_light[], uint3
         return wide_lights_blocked(share, to_light, wanted);
     uint32_t blocked = 0;
     while (wanted) {
-        // The two lowest lights wanted; a last one alone fills both lanes.
-        int first = __builtin_ctz(wanted);
-        wanted &= wanted - 1;
-        int second = wanted ? __builtin_ctz(wanted) : first;
-        wanted &= wanted - 1;
-        int met = lanes_blocked(share, to_light[first], to_light[second]);
-        blocked |= (uint32_t)(met & 1) << first | (uint32_t)(met >> 1 & 1) << second;
+        int light[BATCH_LANES];
+        const Vector3f *dir[BATCH_LANES];
+        take_group(&wanted, to_light, BATCH_LANES, light, dir);
+        blocked |= lights_met(lanes_blocked(share, dir), light, BATCH_LANES);
     }
     return blocked;
 }

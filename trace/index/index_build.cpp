@@ -396,7 +396,7 @@ void build_scene_index(const BuildThreads *threads)
         scene_index.other_count += place == TESTED_ALWAYS;
     }
     if (scene_index.sphere_count < FEWEST_INDEXED) {
-        // Too few for a tree: the list, four spheres at a time.
+        // Too few for a tree: the list, in batches of spheres.
         scene_index = {};
         if constexpr (LIST_BATCHES_EXACT)
             build_list_batches();
