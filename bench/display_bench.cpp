@@ -14,7 +14,7 @@
 
 static void start_display()
 {
-    bench_load(bench_path("scenes/two-balls.scn"), 320, 240);
+    bench_load(bench_path("scenes/twoballs.scn"), 320, 240);
     vga_power_on();
     set_video_mode(320, 240, 8);
     setup_fixed_palette();

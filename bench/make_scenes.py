@@ -5,7 +5,7 @@
   grid-100.scn, grid-1000.scn, grid-10000.scn
                                  random spheres on a plane, three lights
   lights-16.scn                  a few spheres lit by sixteen lights
-  showcase.scn                   the small two-balls scene
+  showcase.scn                   the small twoballs scene
 
 Scenes are made from a fixed seed, so every run gets the same files.
 usage: bench/make_scenes.py [folder]
@@ -85,7 +85,7 @@ def main():
     for name, lines in scenes.items():
         with open(os.path.join(out, name + ".scn"), "w") as f:
             f.write("\n".join(lines) + "\n")
-    shutil.copy(os.path.join(ROOT, "scenes", "two-balls.scn"), os.path.join(out, "showcase.scn"))
+    shutil.copy(os.path.join(ROOT, "scenes", "twoballs.scn"), os.path.join(out, "showcase.scn"))
     print(out)
 
 

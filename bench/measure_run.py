@@ -35,7 +35,7 @@ def run(binary, scene, size, keys, screenshots):
 def main():
     binary = os.path.abspath(sys.argv[1])
     runs = int(sys.argv[2]) if len(sys.argv) > 2 else 15
-    scene = os.path.join(ROOT, "scenes", "two-balls.scn")
+    scene = os.path.join(ROOT, "scenes", "twoballs.scn")
     cases = [
         ("render, q, no screenshots", "q", False),
         ("render, q, one screenshot", "q", True),
@@ -48,7 +48,7 @@ def main():
             elapsed, rss = run(binary, scene, "320x240", keys, shots)
             times[name].append(elapsed)
             peak_kib = max(peak_kib, rss)
-    print(f"{runs} interleaved runs each, median wall time, two-balls at 320x240")
+    print(f"{runs} interleaved runs each, median wall time, twoballs at 320x240")
     for name, _, _ in cases:
         print(f"  {name:34s} {statistics.median(times[name]) * 1000:8.1f} ms")
     print(f"peak RSS of any run: {peak_kib / 1024:.1f} MiB" if peak_kib else "peak RSS: no /usr/bin/time")

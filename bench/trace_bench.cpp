@@ -34,7 +34,7 @@ BENCHMARK(BM_TraceTenObjects)->Unit(benchmark::kMillisecond);
 
 static void BM_TraceTwoBalls(benchmark::State &state)
 {
-    trace_all_pixels(state, "scenes/two-balls.scn");
+    trace_all_pixels(state, "scenes/twoballs.scn");
 }
 BENCHMARK(BM_TraceTwoBalls)->Unit(benchmark::kMillisecond);
 

@@ -15,8 +15,8 @@ target_include_directories(lumo16 PRIVATE ${CMAKE_SOURCE_DIR})
 # The same numbers as every other target: no fused operations, no fast-math.
 target_compile_options(lumo16 PRIVATE -Wall -Wextra -ffp-contract=off -fno-fast-math -DLUMO16_TARGET_WEB=1)
 target_link_options(lumo16 PRIVATE
-  # One fresh instance of the program for every run, made by the page.
-  -sMODULARIZE=1 -sEXPORT_NAME=createLumo16 -sENVIRONMENT=web
+  # One fresh instance of the program for every run, each in a worker of its own.
+  -sMODULARIZE=1 -sEXPORT_NAME=createLumo16 -sENVIRONMENT=worker
   -sEXPORTED_RUNTIME_METHODS=callMain,ccall,FS -sEXPORTED_FUNCTIONS=_main,_setenv -sEXIT_RUNTIME=1
   # Key waits and polls give the browser its turn. Nothing on the way from
   # main to them is called through a pointer.
@@ -35,7 +35,7 @@ add_custom_command(
   COMMENT "Gathering the example scenes for the page"
   VERBATIM)
 
-set(PAGE_FILES index.html page.js page.css)
+set(PAGE_FILES index.html page.css favicon.svg page.js program_run.js scene_store.js screen_fit.js worker.js)
 set(PAGE_OUTPUTS "")
 foreach(name IN LISTS PAGE_FILES)
   add_custom_command(

@@ -23,7 +23,7 @@ echo "=== web ==="
 cmake --preset web >/dev/null
 cmake --build --preset web
 mkdir -p build/web-test
-/usr/bin/python3 tests/web/web_test.py build/web build/release/lumo16 build/web-test/page.png
+/usr/bin/python3 tests/web/web_test.py build/web build/release/lumo16 build/web-test
 # The package, unpacked into a scratch root and run from there.
 echo "=== package ==="
 cmake --preset program >/dev/null

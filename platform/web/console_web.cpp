@@ -10,25 +10,28 @@
 #include "platform/platform.h"
 #include "platform/vga/scanout.h"
 
-// The page's side (page.js) is the object `lumo16Page` given to the module.
+// The program runs in a Web Worker; its side of the page (worker.js) is the
+// object `lumo16Page` given to the module. Pictures, key waits and progress
+// go to the page as messages; keys come back the same way and are read
+// when the program gives the worker its turn.
 // clang-format off
 EM_JS(void, page_show, (const uint8_t *rgba, int width, int height), {
     Module.lumo16Page.show(new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4), width, height);
 });
 EM_JS(int, page_take_key, (), { return Module.lumo16Page.takeKey(); });
-EM_JS(int, page_ending, (), { return Module.lumo16Page.ending ? 1 : 0; });
+EM_JS(void, page_polled, (int found_key), { Module.lumo16Page.polled(found_key); });
 EM_JS(void, page_blocked, (), { Module.lumo16Page.blocked(); });
 EM_JS(double, page_clock_ms, (), { return performance.now(); });
 EM_ASYNC_JS(int, page_wait_key, (), { return await Module.lumo16Page.waitKey(); });
-EM_ASYNC_JS(void, page_yield, (), { await Module.lumo16Page.yieldToBrowser(); });
+EM_ASYNC_JS(void, page_yield, (), { await Module.lumo16Page.yieldToPage(); });
 // clang-format on
 
 namespace {
 
-// Work between two chances for the browser to draw and take events: long
-// enough that the render loses little, short enough that the page never
-// stutters.
-const double YIELD_EVERY_MS = 40.0;
+// Work between two looks at the page's messages. The page draws on a
+// thread of its own, so this only bounds how late a picture or a key is:
+// about a frame of the display.
+const double YIELD_EVERY_MS = 16.0;
 const int NO_KEY = -1;
 
 struct WebConsole {
@@ -61,14 +64,8 @@ void present()
     page_show(rgba.data(), p.width, p.height);
 }
 
-// A run the page ends (for the next Render) gets Escape at every read,
-// as a closed window gives.
 void take_page_keys()
 {
-    if (page_ending()) {
-        web_console.waiting.push_back(KEY_CODE_ESCAPE);
-        return;
-    }
     for (int key = page_take_key(); key != NO_KEY; key = page_take_key())
         web_console.waiting.push_back((uint8_t)key);
 }
@@ -87,15 +84,17 @@ bool console_key_waiting()
 {
     WebConsole &c = web_console;
     type_timed_keys(c.script, ++c.polls, &c.waiting);
-    // The canvas is only seen when the browser gets its turn: drawing it at
-    // every poll would cost the render and show nothing more.
     if (page_clock_ms() - c.last_yield_ms >= YIELD_EVERY_MS) {
         present();
         page_yield();
         c.last_yield_ms = page_clock_ms();
     }
     take_page_keys();
-    return !c.waiting.empty();
+    bool found = !c.waiting.empty();
+    // A poll that finds nothing ends a block of the render: the page counts
+    // them to tell which pass is being drawn.
+    page_polled(found ? 1 : 0);
+    return found;
 }
 
 uint8_t console_read_key()

@@ -32,7 +32,7 @@ LUMO16 = None  # the host build, for the pictures of generated scenes
 TIMEOUT = 600  # a DOSBox run takes a minute on a loaded machine
 # Each DOSBox keeps one core busy: no more of them at once than there are.
 WORKERS = max(1, min(4, len(os.sched_getaffinity(0))))
-SCENES = {"two-balls": "TWOBALLS.SCN", "mirrors": "MIRRORS.SCN", "shadows": "SHADOWS.SCN"}
+SCENES = {"twoballs": "TWOBALLS.SCN", "mirrors": "MIRRORS.SCN", "shadows": "SHADOWS.SCN"}
 SIZES = ("320x200", "320x240")
 DEFAULT_MEMORY = 16  # MiB, DOSBox's own default: 15 of them extended
 LARGE_SCENE_SPHERES = 10000
@@ -291,11 +291,11 @@ class DosBoxTest(unittest.TestCase):
             cluster_scene(large, LARGE_SCENE_SPHERES)
             cases = {
                 "help": ("-h", None),
-                "refused size": ("-s 320x480 -i TWOBALLS.SCN", "two-balls"),
+                "refused size": ("-s 320x480 -i TWOBALLS.SCN", "twoballs"),
                 # With extended memory 480 rows of 1280 bytes fit: the mode is refused.
-                "refused width": ("-s 640x480 -i TWOBALLS.SCN", "two-balls"),
+                "refused width": ("-s 640x480 -i TWOBALLS.SCN", "twoballs"),
                 # Without it they are more than conventional memory holds.
-                "too large without XMS": ("-s 640x480 -i TWOBALLS.SCN", "two-balls", {"xms": False}),
+                "too large without XMS": ("-s 640x480 -i TWOBALLS.SCN", "twoballs", {"xms": False}),
                 # A scene larger than all the memory there is: 1 MiB extended.
                 "too large for all memory": ("-i LARGE.SCN", None, {"memory": 2, "files": {"LARGE.SCN": large}}),
                 "missing input": ("-i MISSING.SCN", None),

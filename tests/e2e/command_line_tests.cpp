@@ -43,7 +43,7 @@ struct CommandCase {
 
 TEST(CommandLineTest, Table)
 {
-    const std::string scene = source_path("scenes/two-balls.scn");
+    const std::string scene = source_path("scenes/twoballs.scn");
     const CommandCase cases[] = {
         {{"-h"}, 0, USAGE, "", STARTED},
         {{"-h", "-x"}, 0, USAGE, "", STARTED},
@@ -99,7 +99,7 @@ TEST(CommandLineTest, Table)
 TEST(CommandLineTest, SceneFromStandardInput)
 {
     RunOptions options;
-    options.stdin_path = source_path("scenes/two-balls.scn");
+    options.stdin_path = source_path("scenes/twoballs.scn");
     RunResult r = run_lumo16(options);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
@@ -145,7 +145,7 @@ TEST(CommandLineTest, ClosedStandardStreamsNeverCatchTheLog)
         int status;
         std::string log;
     };
-    const std::string scene = source_path("scenes/two-balls.scn");
+    const std::string scene = source_path("scenes/twoballs.scn");
     const Case cases[] = {
         {true, false, {"-h"}, 0, STARTED},
         {false, true, {"-x"}, 1, STARTED},
@@ -188,7 +188,7 @@ TEST(CommandLineTest, BadEnvironmentStopsBeforeTheModeSwitch)
         SCOPED_TRACE(c.value);
         RunOptions options;
         options.env[c.name] = c.value;
-        options.stdin_path = source_path("scenes/two-balls.scn");
+        options.stdin_path = source_path("scenes/twoballs.scn");
         RunResult r = run_lumo16(options);
         EXPECT_EQ(r.status, 1);
         EXPECT_NE(r.err.find(c.message_part), std::string::npos) << r.err;

@@ -10,7 +10,7 @@ out="$here/reference"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
-for scene in two-balls mirrors shadows colours; do
+for scene in twoballs mirrors shadows colours; do
   for size in 320x200 320x240; do
     LUMO16_DISPLAY=none LUMO16_KEYS="d d q" LUMO16_SCREENSHOT="$out/$scene-$size" \
       "$binary" -s "$size" -i "$here/../../scenes/$scene.scn"

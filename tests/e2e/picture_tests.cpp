@@ -9,7 +9,7 @@
 
 namespace {
 
-const char *const SCENES[] = {"two-balls", "mirrors", "shadows", "colours"};
+const char *const SCENES[] = {"twoballs", "mirrors", "shadows", "colours"};
 const char *const SIZES[] = {"320x200", "320x240"};
 
 std::string full_log(const std::string &size)
@@ -76,9 +76,9 @@ TEST(PictureTest, RenderThenDitherTwiceMatchesTheReferences)
 TEST(PictureTest, EachDitherChangesThePicture)
 {
     // The second pass diffuses again from what the first left behind.
-    Png render = reference("two-balls", "320x240", 1);
-    Png first = reference("two-balls", "320x240", 2);
-    Png second = reference("two-balls", "320x240", 3);
+    Png render = reference("twoballs", "320x240", 1);
+    Png first = reference("twoballs", "320x240", 2);
+    Png second = reference("twoballs", "320x240", 3);
     EXPECT_GT(differing_pixels(render, first), 1000);
     EXPECT_GT(differing_pixels(first, second), 0);
 }
@@ -142,10 +142,10 @@ TEST(PictureTest, KeysThatDoNothing)
 {
     // Q, D, Enter and the two codes of an extended key are ignored; the
     // picture is the render's, shown again at every block.
-    RunResult r = run_scene("two-balls", "320x200", "Q D enter 0x00 0x48 q");
+    RunResult r = run_scene("twoballs", "320x200", "Q D enter 0x00 0x48 q");
     EXPECT_EQ(r.status, 0);
     for (int n = 1; n <= 6; ++n)
-        EXPECT_EQ(differing_pixels(screenshot(r, n), reference("two-balls", "320x200", 1)), 0) << n;
+        EXPECT_EQ(differing_pixels(screenshot(r, n), reference("twoballs", "320x200", 1)), 0) << n;
     EXPECT_FALSE(exists(r, 7));
 }
 

@@ -26,7 +26,7 @@ from harness_support import start_xvfb, wait_for as wait_until  # noqa: E402
 LUMO16 = None
 X11_WINDOW = None
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-TWO_BALLS = os.path.join(ROOT, "scenes", "two-balls.scn")
+TWO_BALLS = os.path.join(ROOT, "scenes", "twoballs.scn")
 TIMEOUT = 60
 
 

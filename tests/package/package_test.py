@@ -18,7 +18,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from pngread import read_png  # noqa: E402
 
 BUILD = None
-SCENE = "usr/share/lumo16/scenes/two-balls.scn"
+SCENE = "usr/share/lumo16/scenes/twoballs.scn"
 KEYS = "d d q"  # the rendered picture, then two dithered ones
 
 

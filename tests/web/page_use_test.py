@@ -1,0 +1,355 @@
+"""The page as people use it for a few minutes: long texts, quick clicks,
+the keyboard, a phone, scenes kept and shared, a screen reader's view, and
+a page that keeps answering while the program works. Run by web_test.py."""
+import os
+import statistics
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import page_harness  # noqa: E402
+from page_harness import REFERENCES, SCENES, PageCase, QuietHandler, long_scene, native_run, scene_text  # noqa: E402
+
+from selenium.webdriver.common.by import By  # noqa: E402
+from selenium.webdriver.common.keys import Keys  # noqa: E402
+from selenium.webdriver.support.ui import Select  # noqa: E402
+
+UNKNOWN_LINES = 50000
+RENDERS_IN_A_ROW = 100
+
+
+def percentile(values, share):
+    ordered = sorted(values)
+    return ordered[min(len(ordered) - 1, int(share * len(ordered)))]
+
+
+class PageUseTest(PageCase):
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.figures = []
+
+    @classmethod
+    def tearDownClass(cls):
+        super().tearDownClass()
+        if cls.figures:
+            print("\nthe page in use:")
+            for line in cls.figures:
+                print("  " + line)
+
+    def tearDown(self):
+        self.cdp("Emulation.clearDeviceMetricsOverride")
+
+    def start_long_render(self):
+        first = self.render(long_scene(), "320x240")
+        self.wait_until("the render under way", "return lumo16.state === 'rendering'")
+        return first
+
+    def stop_and_quit(self, first):
+        self.press_on("render", Keys.ESCAPE)
+        self.wait_for_wait(first + 1)
+        self.press("q")
+        self.assertEqual(self.wait_for_end(), 0)
+
+    def workers(self):
+        return [t for t in self.cdp("Target.getTargets")["targetInfos"] if t["type"] == "worker"]
+
+    def assert_workers_end(self, most):
+        """A worker ended a moment ago may still be listed: it must go."""
+        deadline = time.monotonic() + 10
+        while len(self.workers()) > most and time.monotonic() < deadline:
+            time.sleep(0.05)
+        self.assertLessEqual(len(self.workers()), most)
+
+    def test_many_unknown_lines_reach_the_first_wait_with_the_native_text(self):
+        text = scene_text("twoballs") + "box 1 2 3 4 5 6 7 8 9\n" * UNKNOWN_LINES
+        path = os.path.join(self.work, "boxes.scn")
+        with open(path, "w") as f:
+            f.write(text)
+        native = native_run(self.work, path, "320x240", "q")
+        first = self.render(text, "320x240")
+        self.wait_for_wait(first + 1)
+        self.assertEqual(self.js("return lumo16.stderr"), native.stderr)
+        # The box shows the last lines and says how many it leaves out.
+        shown = self.js("return document.getElementById('stderr').textContent")
+        self.assertLessEqual(shown.count("\n"), 2001)
+        self.assertTrue(shown.startswith(f"[{UNKNOWN_LINES - 2000} earlier lines not shown]\n"), shown[:80])
+        self.assertTrue(shown.endswith("unknown type: b\n"))
+        self.assert_same_picture(os.path.join(REFERENCES, "twoballs-320x240-1.png"), "the picture")
+        self.figures.append(f"{UNKNOWN_LINES} unknown-type lines: first key wait after "
+                            f"{self.js('return lumo16.firstWaitMs'):.0f} ms")
+        self.press("q")
+        self.assertEqual(self.wait_for_end(), 0)
+
+    def test_clicks_that_arrive_together_start_one_run(self):
+        first = self.start_long_render()
+        for _ in range(3):
+            self.js("""const render = document.getElementById('render');
+                       for (let i = 0; i < 3; ++i) render.click();""")
+            self.wait_until("the new run under way", "return lumo16.state === 'rendering'")
+            self.assertEqual(self.js("return lumo16.runsAlive"), 1)
+            # The run, and one worker made ahead for the next Render.
+            self.assert_workers_end(2)
+        self.stop_and_quit(first)
+        self.assertEqual(self.js("return lumo16.runsAlive"), 0)
+        self.assertTrue(self.js("return lumo16.log.startsWith('starting lumo16\\n')"))
+        time.sleep(0.3)  # time for a run that wrongly lived on to wait for a key
+        self.assertEqual(self.js("return lumo16.waits"), first + 1)
+        self.assert_workers_end(1)
+
+    def test_browser_keys_keep_their_meaning_and_the_program_gets_its_own(self):
+        self.driver.set_window_size(900, 500)  # a page to scroll
+        try:
+            first = self.render(scene_text("twoballs"), "320x240")
+            self.wait_for_wait(first + 1)
+            # Keys the program does not act on: none is taken from the browser.
+            cases = [("Tab", {}), ("Tab", {"shiftKey": True}), ("PageDown", {}), (" ", {}), ("ArrowDown", {}),
+                     ("End", {}), ("Enter", {}), ("F5", {}), ("D", {"shiftKey": True}), ("d", {"altKey": True}),
+                     ("d", {"metaKey": True}), ("q", {"ctrlKey": True})]
+            cases += [(k, {"ctrlKey": True}) for k in "rfcspad"]
+            for key, modifiers in cases:
+                with self.subTest(key=key, **modifiers):
+                    taken = self.js("""const event = new KeyboardEvent('keydown',
+                                           Object.assign({key: arguments[0], bubbles: true, cancelable: true},
+                                                         arguments[1]));
+                                       return !document.body.dispatchEvent(event);""", key, modifiers)
+                    self.assertFalse(taken)
+            self.assertEqual(self.js("return lumo16.state"), "waiting")
+            # What the browser does with them.
+            self.press_on("render", Keys.TAB)
+            self.assertEqual(self.js("return document.activeElement.id"), "save")
+            self.press_with(Keys.SHIFT, Keys.TAB)
+            self.assertEqual(self.js("return document.activeElement.id"), "render")
+            self.js("document.activeElement.blur(); window.scrollTo(0, 0)")
+            self.press(Keys.PAGE_DOWN)
+            self.wait_until("the page scrolled", "return window.scrollY > 0")
+            self.press_on("share", Keys.ENTER)
+            self.wait_until("a link made with Enter", "return lumo16.shareUrl !== null")
+            # In a field d is text; on a button it is the program's.
+            self.press_on("size", "d")
+            self.assertEqual(self.js("return lumo16.state"), "waiting")
+            self.press_on("share", "d")
+            self.wait_for_wait(first + 2)
+            self.assert_same_picture(os.path.join(REFERENCES, "twoballs-320x240-2.png"), "dithered")
+            self.press("q")
+            self.assertEqual(self.wait_for_end(), 0)
+        finally:
+            self.driver.set_window_size(1280, 900)
+
+    def test_render_keeps_the_focus_where_it_was(self):
+        self.render(scene_text("twoballs"), "320x200")  # a click, then Enter on the focused button
+        self.wait_until("the first run's wait", "return lumo16.state === 'waiting'")
+        waits = self.js("return lumo16.waits")
+        self.press_on("render", Keys.ENTER)
+        self.wait_for_wait(waits + 1)
+        self.assertEqual(self.js("return document.activeElement.id"), "render")
+        self.press("q")
+        self.assertEqual(self.wait_for_end(), 0)
+
+    def test_the_status_says_what_is_going_on(self):
+        status = "return document.getElementById('status').textContent"
+        self.wait_until("the idle status", "return lumo16.state === 'idle'")
+        self.assertIn("press Render", self.js(status))
+        first = self.start_long_render()
+        self.assertRegex(self.js(status), r"^Rendering pass [1-8] of 8 at 320x240\. Esc stops it\.$")
+        self.press_on("render", Keys.ESCAPE)
+        self.wait_for_wait(first + 1)
+        self.assertEqual(self.js("return lumo16.state"), "waiting")
+        self.assertRegex(self.js(status), r"^Stopped by Escape in pass [1-8] of 8\. d dithers what is there")
+        self.press("d")
+        self.wait_for_wait(first + 2)
+        self.assertEqual(self.js(status), "Dithered. d dithers again, q or Esc quits.")
+        self.press("q")
+        self.assertEqual(self.wait_for_end(), 0)
+        self.assertEqual(self.js("return lumo16.state"), "ended")
+        self.assertEqual(self.js(status), "Ended with status 0. The last picture stays on view.")
+        second = self.render(scene_text("twoballs"), "320x200")
+        self.wait_for_wait(second + 1)
+        self.assertEqual(self.js(status), "Done. d dithers the picture, q or Esc quits.")
+        self.press("q")
+        self.wait_for_end()
+
+    def test_a_phone_shows_the_picture_and_has_buttons_for_the_keys(self):
+        self.cdp("Emulation.setDeviceMetricsOverride", width=375, height=667, deviceScaleFactor=2, mobile=True)
+        self.cdp("Emulation.setTouchEmulationEnabled", enabled=True)
+        try:
+            self.setUp()
+            first = self.render(scene_text("twoballs"), "320x240")
+            self.wait_for_wait(first + 1)
+            box = self.js("const r = document.getElementById('screen').getBoundingClientRect();"
+                          "return [r.top, r.bottom, window.innerHeight]")
+            self.assertGreaterEqual(box[0], 0)
+            self.assertLessEqual(box[1], box[2] + 1)
+            self.driver.find_element(By.ID, "key-d").click()
+            self.wait_for_wait(first + 2)
+            self.assert_same_picture(os.path.join(REFERENCES, "twoballs-320x240-2.png"), "dithered by the button")
+            if page_harness.SCREENSHOTS:
+                self.driver.save_screenshot(os.path.join(page_harness.SCREENSHOTS, "page-375x667.png"))
+            self.driver.find_element(By.ID, "key-q").click()
+            self.assertEqual(self.wait_for_end(), 0)
+            self.assertFalse(self.js("return document.getElementById('key-d').disabled === false"))
+        finally:
+            self.cdp("Emulation.setTouchEmulationEnabled", enabled=False)
+
+    def test_the_picture_is_scaled_by_whole_device_pixels_at_4_to_3(self):
+        for width, height, ratio in ((1920, 1080, 1), (1280, 900, 1), (1366, 768, 1.5), (375, 667, 2),
+                                     (1024, 768, 2)):
+            with self.subTest(width=width, ratio=ratio):
+                self.cdp("Emulation.setDeviceMetricsOverride", width=width, height=height,
+                         deviceScaleFactor=ratio, mobile=False)
+                self.wait_until("the picture refitted", "return true")
+                left, w, h, top = self.js("const r = document.getElementById('screen').getBoundingClientRect();"
+                                          "return [r.left, r.width, r.height, r.top]")
+                columns = w * ratio
+                # Layout keeps 1/64 of a CSS pixel: within that of whole device pixels.
+                self.assertAlmostEqual(columns, 320 * round(columns / 320), delta=0.05)
+                self.assertGreaterEqual(round(columns / 320), 1)
+                self.assertAlmostEqual(left * ratio, round(left * ratio), delta=0.05)
+                self.assertAlmostEqual(h / w, 0.75, places=2)
+                self.assertAlmostEqual(top * ratio, round(top * ratio), delta=0.05)
+        self.cdp("Emulation.setDeviceMetricsOverride", width=1920, height=1080, deviceScaleFactor=1, mobile=False)
+        first = self.render(scene_text("mirrors"), "320x200")
+        self.wait_for_wait(first + 1)
+        if page_harness.SCREENSHOTS:
+            self.driver.save_screenshot(os.path.join(page_harness.SCREENSHOTS, "page-1920x1080.png"))
+        self.press("q")
+        self.wait_for_end()
+
+    def test_the_scene_is_kept_named_and_not_lost_to_an_example(self):
+        picker_says = "const p = document.getElementById('example'); return p.options[p.selectedIndex].text"
+        editor_text = "return document.getElementById('scene').value"
+        self.assertEqual(self.js(picker_says), "twoballs")
+        editor = self.driver.find_element(By.ID, "scene")
+        editor.send_keys(Keys.CONTROL, Keys.END)
+        editor.send_keys("# mine\n")
+        Select(self.driver.find_element(By.ID, "size")).select_by_value("320x200")
+        edited = scene_text("twoballs") + "# mine\n"
+        self.assertEqual(self.js(editor_text), edited)
+        self.assertEqual(self.js(picker_says), "twoballs (edited)")
+        self.driver.refresh()
+        self.wait_until("the page", "return lumo16.state === 'idle'")
+        self.assertEqual(self.js(editor_text), edited)
+        self.assertEqual(self.js("return document.getElementById('size').value"), "320x200")
+        self.assertEqual(self.js(picker_says), "twoballs (edited)")
+        # An example takes the edits' place, and they are one click away.
+        Select(self.driver.find_element(By.ID, "example")).select_by_value("shadows")
+        self.assertEqual(self.js(editor_text), scene_text("shadows"))
+        self.assertTrue(self.driver.find_element(By.ID, "restore").is_displayed())
+        self.driver.find_element(By.ID, "restore").click()
+        self.assertEqual(self.js(editor_text), edited)
+        self.assertEqual(self.js(picker_says), "twoballs (edited)")
+        # An unedited example gives way without asking.
+        Select(self.driver.find_element(By.ID, "example")).select_by_value("colours")
+        Select(self.driver.find_element(By.ID, "example")).select_by_value("mirrors")
+        self.assertFalse(self.driver.find_element(By.ID, "restore").is_displayed())
+        self.driver.find_element(By.ID, "file").send_keys(os.path.join(SCENES, "shadows.scn"))
+        self.wait_until("the file in the editor", "return document.getElementById('scene').value === arguments[0]",
+                        scene_text("shadows"))
+        self.assertEqual(self.js(picker_says), "shadows.scn (opened file)")
+        # A file dropped on the page.
+        self.js("""const data = new DataTransfer();
+                   data.items.add(new File([arguments[0]], 'dropped.scn', {type: 'text/plain'}));
+                   for (const type of ['dragover', 'drop']) {
+                     document.body.dispatchEvent(new DragEvent(type, {dataTransfer: data, bubbles: true,
+                                                                      cancelable: true}));
+                   }""", scene_text("colours"))
+        self.wait_until("the dropped file in the editor",
+                        "return document.getElementById('scene').value === arguments[0]", scene_text("colours"))
+        self.assertEqual(self.js(picker_says), "dropped.scn (opened file)")
+
+    def test_a_shared_link_opens_the_same_scene_and_size(self):
+        for text, size in ((scene_text("mirrors") + "# ünïcode ✓\n", "320x200"), (long_scene(), "320x240")):
+            with self.subTest(size=size):
+                self.render(text, size)
+                self.driver.find_element(By.ID, "share").click()
+                self.wait_until("the link", "return lumo16.shareUrl !== null")
+                link = self.js("return lumo16.shareUrl")
+                self.assertEqual(self.js("return location.href"), link)
+                if len(text) > 10000:
+                    self.assertLess(len(link), len(text) / 4, "a long scene is compressed")
+                self.forget_kept_scene()
+                self.driver.get(link)
+                self.wait_until("the shared scene", "return document.getElementById('scene').value === arguments[0]",
+                                text)
+                self.assertEqual(self.js("return document.getElementById('size').value"), size)
+        # A damaged link leaves the page as it was.
+        self.forget_kept_scene()
+        self.driver.get(self.url + "#size=320x200&deflate=!!!")
+        self.wait_until("the page", "return lumo16.state === 'idle'")
+        self.assertEqual(self.js("return document.getElementById('scene').value"), scene_text("twoballs"))
+
+    def test_a_screen_reader_finds_names_roles_and_a_live_status(self):
+        screen = self.driver.find_element(By.ID, "screen")
+        self.assertEqual(screen.get_attribute("role"), "img")
+        self.assertTrue(screen.get_attribute("aria-label"))
+        status = self.driver.find_element(By.ID, "status")
+        self.assertEqual((status.get_attribute("role"), status.get_attribute("aria-live")), ("status", "polite"))
+        for box, heading in (("stderr", "Standard error"), ("log", "logfile.log")):
+            self.assertEqual(self.js("const id = document.getElementById(arguments[0]).getAttribute('aria-labelledby');"
+                                     "return document.getElementById(id).textContent", box), heading)
+        # Every file the page asks for is there, its icon too.
+        first = self.render(scene_text("twoballs"), "320x200")
+        self.wait_for_wait(first + 1)
+        self.press("q")
+        self.wait_for_end()
+        icon = self.js("return document.querySelector('link[rel=icon]').href")
+        self.assertTrue(self.js("return fetch(arguments[0]).then((r) => r.ok)", icon))
+        self.assertEqual(QuietHandler.failed, [])
+
+    def test_the_page_answers_while_the_program_works(self):
+        self.start_long_render()
+        measured = self.driver.execute_async_script("""
+            const done = arguments[arguments.length - 1];
+            const frames = [], timers = [], inputs = [];
+            let last = performance.now();
+            const frame = (t) => { frames.push(t - last); last = t; if (frames.length < 120) requestAnimationFrame(frame); };
+            requestAnimationFrame((t) => { last = t; requestAnimationFrame(frame); });
+            const timer = () => {
+              const asked = performance.now();
+              setTimeout(() => { timers.push(performance.now() - asked - 10); if (timers.length < 100) timer(); }, 10);
+            };
+            timer();
+            document.addEventListener('keydown', (e) => inputs.push(performance.now() - e.timeStamp));
+            window.lumo16Measured = () => ({frames, timers, inputs, state: lumo16.state});
+            setTimeout(() => done(true), 0);""")
+        self.assertTrue(measured)
+        for _ in range(20):
+            self.press(Keys.SHIFT)
+            time.sleep(0.05)
+        self.wait_until("two seconds of frames", "return window.lumo16Measured().frames.length >= 120")
+        m = self.js("return window.lumo16Measured()")
+        self.assertEqual(m["state"], "rendering", "the program was working throughout")
+        frames, timers, inputs = m["frames"], m["timers"], m["inputs"]
+        self.figures.append("during a long render: repaint every %.1f ms (median), %.1f ms (p90); a 10 ms timer "
+                            "late by %.1f ms (median), %.1f (p90); keys handled %.1f ms (median), %.1f (max) "
+                            "after they came" % (statistics.median(frames), percentile(frames, 0.9),
+                                                 statistics.median(timers), percentile(timers, 0.9),
+                                                 statistics.median(inputs), max(inputs)))
+        # Far from the budget (a frame), far beyond a page that runs the program itself.
+        self.assertLess(statistics.median(frames), 40)
+        self.assertLess(statistics.median(timers), 40)
+        self.assertLess(max(inputs), 100)
+        self.press_on("render", Keys.ESCAPE)
+        self.wait_until("the stopped render", "return lumo16.state === 'waiting'")
+        self.press("q")
+        self.wait_for_end()
+
+    def test_many_renders_in_a_row_leave_nothing_behind(self):
+        def heap():
+            return self.js("if (window.gc) gc(); return performance.memory.usedJSHeapSize")
+
+        heaps = {}
+        for n in range(1, RENDERS_IN_A_ROW + 1):
+            first = self.render(scene_text("twoballs"), "320x200")
+            self.wait_for_wait(first + 1)
+            self.press("q")
+            self.assertEqual(self.wait_for_end(), 0)
+            if n in (10, RENDERS_IN_A_ROW // 2, RENDERS_IN_A_ROW):
+                heaps[n] = heap()
+        self.assert_workers_end(1)
+        self.figures.append(f"{RENDERS_IN_A_ROW} renders in a row: the page's heap after "
+                            + ", ".join(f"{n}: {h / 2**20:.2f} MiB" for n, h in heaps.items())
+                            + f"; workers left: {len(self.workers())} (the one made ahead)")
+        # Nothing kept per run (a run's own memory is its worker's, gone with it):
+        # the heap stays within the collector's noise of where it was.
+        self.assertLess(heaps[RENDERS_IN_A_ROW], heaps[10] + 8 * 2**20)
