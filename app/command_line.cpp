@@ -27,7 +27,8 @@ static int unrecognized(const char *argument)
 static int open_input(const char *name, CommandLine *line)
 {
     errno = 0;
-    FILE *file = fopen(name, "rb");
+    // A scene is text: on DOS a Ctrl+Z byte ends it, as standard input.
+    FILE *file = fopen(name, "r");
     if (!file) {
         fprintf(stderr, "failed to open input file %s: %s\n", name, strerror(errno));
         return 1;

@@ -26,7 +26,7 @@ set(DOS_FLAGS
 include(cmake/core-sources.cmake)
 set(DOS_SOURCES
   ${LUMO16_CORE_SOURCES} app/main.cpp
-  platform/dos/crt0.S platform/dos/dos.cpp platform/dos/dos_start.cpp platform/dos/platform_dos.cpp platform/dos/xms.cpp
+  platform/dos/crt0.S platform/dos/console_hold.cpp platform/dos/dos.cpp platform/dos/dos_start.cpp platform/dos/platform_dos.cpp platform/dos/xms.cpp
   platform/dos/libc/math.cpp platform/dos/libc/stdio.cpp platform/dos/libc/stdlib.cpp
   platform/dos/libc/string.cpp platform/dos/libc/x87.cpp)
 
@@ -52,3 +52,20 @@ add_custom_command(
   COMMAND_EXPAND_LISTS
   COMMENT "Linking LUMO16.COM")
 add_custom_target(dos ALL DEPENDS ${DOS_COM})
+
+# LUMO16.ZIP: the package a DOS user unpacks (FreeDOS layout). Dated by
+# SOURCE_DATE_EPOCH where it is set, so a build can be repeated to the byte.
+string(TIMESTAMP LUMO16_PACKAGE_DATE "%Y-%m-%d" UTC)
+file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/package)
+set(DOS_ZIP ${CMAKE_BINARY_DIR}/lumo16.zip)
+file(GLOB DOS_PACKAGE_SCENES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/scenes/*.scn)
+add_custom_command(
+  OUTPUT ${DOS_ZIP}
+  COMMAND ${CMAKE_COMMAND} -DCOM=${DOS_COM} -DSOURCE_DIR=${CMAKE_SOURCE_DIR} -DVERSION=${PROJECT_VERSION}
+          -DDATE=${LUMO16_PACKAGE_DATE} -DOUTPUT=${DOS_ZIP} -DSTAGE=${CMAKE_BINARY_DIR}/package
+          -P ${CMAKE_SOURCE_DIR}/cmake/dos-package.cmake
+  WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/package
+  DEPENDS ${DOS_COM} ${CMAKE_SOURCE_DIR}/cmake/dos-package.cmake ${CMAKE_SOURCE_DIR}/docs/dos/LUMO16.TXT
+          ${CMAKE_SOURCE_DIR}/docs/dos/LUMO16.LSM.in ${DOS_PACKAGE_SCENES}
+  COMMENT "Packing lumo16.zip for DOS")
+add_custom_target(dos_package ALL DEPENDS ${DOS_ZIP})

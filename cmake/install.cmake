@@ -1,5 +1,6 @@
 # `cmake --install` and `cpack -G DEB`: the program, its man page, the
-# example scenes and the README, and LUMO16.COM where it is built.
+# example scenes and the README, and LUMO16.COM with its DOS package
+# (lumo16.zip) where they are built.
 include(GNUInstallDirs)
 
 install(TARGETS lumo16 RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -16,10 +17,10 @@ if(LUMO16_INSTALL_DOS)
             -DCMAKE_TOOLCHAIN_FILE=${CMAKE_SOURCE_DIR}/cmake/dos-toolchain.cmake -DCMAKE_BUILD_TYPE=MinSizeRel
             > ${dos_build}-configure.log
     COMMAND ${CMAKE_COMMAND} --build ${dos_build}
-    BYPRODUCTS ${dos_build}/LUMO16.COM
+    BYPRODUCTS ${dos_build}/LUMO16.COM ${dos_build}/lumo16.zip
     COMMENT "Building LUMO16.COM"
     VERBATIM)
-  install(FILES ${dos_build}/LUMO16.COM DESTINATION ${CMAKE_INSTALL_DATADIR}/lumo16/dos)
+  install(FILES ${dos_build}/LUMO16.COM ${dos_build}/lumo16.zip DESTINATION ${CMAKE_INSTALL_DATADIR}/lumo16/dos)
 endif()
 
 set(CPACK_PACKAGE_NAME lumo16)
@@ -31,7 +32,8 @@ traces it at 320x200 or 320x240 and shows the picture growing in eight
 interlaced passes in 256 fixed colours, on an emulated VGA adapter shown
 in a window or on the terminal. On a key press it redraws the picture
 with Floyd-Steinberg dithering. The package also holds example scenes
-and, where it was built, LUMO16.COM, the same program for DOS.")
+and, where it was built, LUMO16.COM, the same program for DOS, with
+lumo16.zip, its package for a DOS PC.")
 set(CPACK_PACKAGE_CONTACT "lumo16 developers <lumo16@localhost>")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_GENERATOR DEB)

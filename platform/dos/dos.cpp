@@ -51,6 +51,15 @@ DosResult dos_close(uint16_t handle)
     return int21(0x3E00, handle, 0, 0);
 }
 
+DosResult dos_device_info(uint16_t handle)
+{
+    uint16_t ax = 0x4400;
+    uint16_t dx = 0;
+    uint8_t carry;
+    asm volatile("int $0x21\n\tsetc %1" : "+a"(ax), "=qm"(carry), "+d"(dx) : "b"(handle) : "memory", "cc");
+    return {carry ? ax : dx, carry != 0};
+}
+
 DosResult dos_allocate(uint16_t paragraphs, uint16_t *largest)
 {
     uint16_t result;

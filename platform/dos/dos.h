@@ -27,6 +27,9 @@ DosResult dos_create(const char *name);
 DosResult dos_read(uint16_t handle, void *buffer, uint16_t count);
 DosResult dos_write(uint16_t handle, const void *buffer, uint16_t count);
 DosResult dos_close(uint16_t handle);
+// IOCTL: the device information word of a handle (bit 7: a device; bit 1:
+// the console's output).
+DosResult dos_device_info(uint16_t handle);
 // Paragraphs: a block of `paragraphs` 16-byte units; value is its segment,
 // or (failed) the largest block there is in `largest`.
 DosResult dos_allocate(uint16_t paragraphs, uint16_t *largest);

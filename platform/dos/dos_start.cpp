@@ -19,13 +19,13 @@ char program_name[] = "LUMO16";
 }  // namespace
 
 // DOS has no 2>: LUMO16_STDERR=FILE sends standard error to FILE, for
-// harnesses that read the program's messages.
+// harnesses that read the program's messages. It stays a text stream.
 static void redirect_stderr()
 {
     char name[80];
     if (!dos_getenv("LUMO16_STDERR", name, sizeof name))
         return;
-    FILE *file = fopen(name, "wb");
+    FILE *file = fopen(name, "w");
     if (file)
         stderr = file;
 }

@@ -8,6 +8,21 @@
 namespace {
 
 const uint32_t VGA_WINDOW = 0xA0000;
+const uint32_t BIOS_DATA = 0x400;
+// In the BIOS data area: the text mode's rows less one and character
+// height.
+const uint16_t BDA_LAST_ROW = 0x84;
+const uint16_t BDA_CHARACTER_HEIGHT = 0x85;
+const uint8_t LAST_COLOUR_TEXT_MODE = 0x03;  // modes 0-3: colour text
+const uint8_t MONOCHROME_TEXT_MODE = 0x07;
+// Int 10h AX=1A00h: the display combination code, in BL.
+const uint8_t DISPLAY_CODE_KNOWN = 0x1A;
+const uint8_t DISPLAY_VGA_MONO = 0x07;
+const uint8_t DISPLAY_VGA_COLOUR = 0x08;
+// Int 10h AX=11xxh, BL=0: the ROM font that gives a text mode its rows.
+const uint8_t FONT_8X8 = 0x12;
+const uint8_t FONT_8X14 = 0x11;
+const uint8_t FONT_8X16 = 0x14;
 const char MARKER_VARIABLE[] = "LUMO16_MARKER";
 const int MARKER_NAME_SIZE = 80;
 
@@ -15,6 +30,63 @@ uint8_t pending_scan_code;
 bool scan_code_pending;
 char marker_name[MARKER_NAME_SIZE];
 int blocks;
+
+// The text screen found at start, set again whole when its mode is.
+struct TextScreen {
+    bool saved;
+    uint8_t mode;
+    uint8_t last_row;
+    uint8_t character_height;
+    uint16_t cursor_shape;
+};
+TextScreen start_screen;
+
+uint8_t bios_data(uint16_t offset)
+{
+    return *(const volatile uint8_t *)(uintptr_t)(BIOS_DATA + offset - dos_segment_base());
+}
+
+bool has_vga()
+{
+    uint16_t ax = 0x1A00;
+    uint16_t bx = 0;
+    asm volatile("int $0x10" : "+a"(ax), "+b"(bx) : : "ecx", "edx", "memory", "cc");
+    uint8_t active = (uint8_t)bx;
+    return (uint8_t)ax == DISPLAY_CODE_KNOWN && (active == DISPLAY_VGA_MONO || active == DISPLAY_VGA_COLOUR);
+}
+
+void save_text_screen()
+{
+    uint16_t ax = 0x0F00;
+    asm volatile("int $0x10" : "+a"(ax) : : "ebx", "memory", "cc");
+    uint8_t mode = (uint8_t)ax;
+    if (mode > LAST_COLOUR_TEXT_MODE && mode != MONOCHROME_TEXT_MODE)
+        return;  // the BIOS's own mode number alone brings back any other
+    uint16_t cx = 0;
+    asm volatile("int $0x10" : "=c"(cx) : "a"((uint16_t)0x0300), "b"((uint16_t)0) : "edx", "memory", "cc");
+    start_screen = {true, mode, bios_data(BDA_LAST_ROW), bios_data(BDA_CHARACTER_HEIGHT), cx};
+}
+
+uint8_t font_for_height(uint8_t height)
+{
+    if (height == 8)
+        return FONT_8X8;
+    if (height == 14)
+        return FONT_8X14;
+    return FONT_8X16;
+}
+
+// The mode alone gives the BIOS's rows for it: the font found at start
+// brings back its rows (28, 43, 50), and the cursor its shape.
+void restore_text_details()
+{
+    const TextScreen &s = start_screen;
+    if (bios_data(BDA_LAST_ROW) != s.last_row || bios_data(BDA_CHARACTER_HEIGHT) != s.character_height) {
+        uint16_t ax = (uint16_t)(0x1100 | font_for_height(s.character_height));
+        asm volatile("int $0x10" : "+a"(ax) : "b"((uint16_t)0) : "ecx", "edx", "memory", "cc");
+    }
+    asm volatile("int $0x10" : : "a"((uint16_t)0x0100), "c"(s.cursor_shape) : "ebx", "edx", "memory", "cc");
+}
 
 // Tells a watching harness that the program now waits for a key: the file
 // holds how many times it has, and DOS shows it to the host once closed.
@@ -53,6 +125,8 @@ void port_out16(uint16_t port, uint16_t value)
 void bios_set_video_mode(uint8_t mode)
 {
     asm volatile("int $0x10" : : "a"((uint16_t)mode) : "ebx", "ecx", "edx", "esi", "edi", "memory", "cc");
+    if (start_screen.saved && mode == start_screen.mode)
+        restore_text_details();
 }
 
 uint8_t bios_get_video_mode()
@@ -95,8 +169,15 @@ uint8_t console_read_key()
 // DOS hands every program its five standard handles.
 void platform_open_standard_streams() {}
 
+// Before anything touches the screen: the VGA is there, and the text
+// screen to come back to is known.
 int platform_start()
 {
+    if (!has_vga()) {
+        fputs("lumo16: a VGA adapter is needed, and none was found\n", stderr);
+        return -1;
+    }
+    save_text_screen();
     dos_getenv(MARKER_VARIABLE, marker_name, MARKER_NAME_SIZE);
     return 0;
 }

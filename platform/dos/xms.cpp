@@ -99,8 +99,9 @@ extern "C" void xms_release()
 }
 
 // Ctrl+Break (or Ctrl+C at a DOS call) makes DOS call int 23h, whose
-// default ends the program at once. Ours gives the block back first, then
-// lets DOS end the program as before (a far return with the carry set).
+// default ends the program at once. Ours shows the console text held so
+// far and gives the block back first, then lets DOS end the program as
+// before (a far return with the carry set).
 // DOS calls it on the program's stack, with its segments as they were.
 asm(".pushsection .text.xms_break, \"ax\"\n"
     "xms_break_handler:\n"
@@ -110,6 +111,7 @@ asm(".pushsection .text.xms_break, \"ax\"\n"
     "    movw %cs, %ax\n"  // a .COM program: one segment for everything
     "    movw %ax, %ds\n"
     "    movw %ax, %es\n"
+    "    calll console_hold_release\n"
     "    calll xms_release\n"
     "    popw %es\n"
     "    popw %ds\n"

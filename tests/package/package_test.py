@@ -13,6 +13,7 @@ import subprocess
 import sys
 import tempfile
 import unittest
+import zipfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from pngread import read_png  # noqa: E402
@@ -66,13 +67,17 @@ class PackageTest(unittest.TestCase):
     def test_files(self):
         wanted = ["usr/bin/lumo16", "usr/share/man/man1/lumo16.1", "usr/share/doc/lumo16/README.md", SCENE]
         if platform.machine() in ("x86_64", "i686", "i386"):
-            wanted.append("usr/share/lumo16/dos/LUMO16.COM")
+            wanted += ["usr/share/lumo16/dos/LUMO16.COM", "usr/share/lumo16/dos/lumo16.zip"]
         for path in wanted:
             self.assertTrue(os.path.isfile(os.path.join(self.root, path)), path)
         self.assertTrue(os.access(os.path.join(self.root, "usr/bin/lumo16"), os.X_OK))
         com = os.path.join(self.root, "usr/share/lumo16/dos/LUMO16.COM")
         if os.path.exists(com):
             self.assertLessEqual(os.path.getsize(com), 65536 - 256)
+            # The DOS package holds the same program.
+            with zipfile.ZipFile(os.path.join(self.root, "usr/share/lumo16/dos/lumo16.zip")) as package:
+                with open(com, "rb") as f:
+                    self.assertEqual(package.read("BIN/LUMO16.COM"), f.read())
 
     def test_installed_binary_shows_the_builds_pictures(self):
         scene = os.path.join(self.root, SCENE)

@@ -1,21 +1,27 @@
-// Buffered streams over DOS handles 0, 1, 2 and files opened "rb" or "wb".
+// Buffered streams over DOS handles 0, 1, 2 and files opened for reading
+// or writing. As in DOS's own C libraries, the standard streams and files
+// opened without "b" are text: the byte 1Ah (Ctrl+Z) ends what is read,
+// and each line feed written goes out as CR LF.
 #include <errno.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <string.h>
 
+#include "platform/dos/console_hold.h"
 #include "platform/dos/dos.h"
 
 namespace {
 
 const int BUFFER_SIZE = 512;
 const int MAX_FILES = 8;
+const char END_OF_TEXT = 0x1A;
 
 }  // namespace
 
 struct FILE {
     bool open;
     bool writing;
+    bool text;
     uint16_t handle;
     int count;  // reading: bytes left at position; writing: bytes waiting
     int position;
@@ -24,9 +30,9 @@ struct FILE {
 };
 
 static FILE files[MAX_FILES] = {
-    {true, false, 0, 0, 0, false, {}},
-    {true, true, 1, 0, 0, false, {}},
-    {true, true, 2, 0, 0, false, {}},
+    {true, false, true, 0, 0, 0, false, {}},
+    {true, true, true, 1, 0, 0, false, {}},
+    {true, true, true, 2, 0, 0, false, {}},
 };
 
 FILE *stdin = &files[0];
@@ -66,12 +72,13 @@ FILE *fopen(const char *name, const char *mode)
     }
     memcpy(dos_name, name, length + 1);
     bool writing = mode[0] == 'w';
+    bool text = !strchr(mode, 'b');
     DosResult r = writing ? dos_create(dos_name) : dos_open(dos_name, 0);
     if (r.failed) {
         errno = dos_errno(r.value);
         return nullptr;
     }
-    *file = {true, writing, r.value, 0, 0, false, {}};
+    *file = {true, writing, text, r.value, 0, 0, false, {}};
     return file;
 }
 
@@ -79,8 +86,11 @@ int fflush(FILE *file)
 {
     if (!file->writing || file->count == 0)
         return 0;
-    DosResult r = dos_write(file->handle, file->buffer, (uint16_t)file->count);
+    uint16_t count = (uint16_t)file->count;
     file->count = 0;
+    if (console_hold_takes(file->handle, file->buffer, count))
+        return 0;
+    DosResult r = dos_write(file->handle, file->buffer, count);
     return r.failed ? EOF : 0;
 }
 
@@ -106,7 +116,13 @@ int fgetc(FILE *file)
         file->position = 0;
     }
     --file->count;
-    return (unsigned char)file->buffer[file->position++];
+    char c = file->buffer[file->position++];
+    if (c == END_OF_TEXT && file->text) {
+        file->at_end = true;
+        file->count = 0;
+        return EOF;
+    }
+    return (unsigned char)c;
 }
 
 char *fgets(char *buffer, int size, FILE *file)
@@ -126,11 +142,18 @@ char *fgets(char *buffer, int size, FILE *file)
     return buffer;
 }
 
-int fputc(int c, FILE *file)
+static void put_byte(char c, FILE *file)
 {
-    file->buffer[file->count++] = (char)c;
+    file->buffer[file->count++] = c;
     if (file->count == BUFFER_SIZE)
         fflush(file);
+}
+
+int fputc(int c, FILE *file)
+{
+    if (c == '\n' && file->text)
+        put_byte('\r', file);
+    put_byte((char)c, file);
     return (unsigned char)c;
 }
 
@@ -138,7 +161,7 @@ int fputs(const char *text, FILE *file)
 {
     while (*text)
         fputc(*text++, file);
-    // Messages must be out before the screen changes mode.
+    // Messages are out (or held for the console) before the next step.
     if (file == stderr || file == stdout)
         fflush(file);
     return 0;

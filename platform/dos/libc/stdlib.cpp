@@ -10,6 +10,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "platform/dos/console_hold.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/xms.h"
 
@@ -124,6 +125,7 @@ void exit(int status)
 {
     fflush(stdout);
     fflush(stderr);
+    console_hold_release();  // the text mode is back by now
     xms_release();  // conventional memory DOS takes back itself
     dos_exit((uint8_t)status);
 }

@@ -1,0 +1,66 @@
+#include "platform/dos/console_hold.h"
+
+#include "platform/dos/dos.h"
+
+namespace {
+
+// The last lines written: about two screens, more than is ever seen at once.
+const int HELD_SIZE = 4096;
+const uint16_t INFO_DEVICE = 0x80;
+const uint16_t INFO_CONSOLE_OUTPUT = 0x02;
+const uint16_t FIRST_HANDLE = 1;  // standard output
+const uint16_t LAST_HANDLE = 2;   // standard error
+const int8_t UNKNOWN = -1;
+
+char held[HELD_SIZE];
+int held_end;
+bool wrapped;  // the oldest text is gone
+bool released;
+uint16_t console_handle = FIRST_HANDLE;
+int8_t is_console[LAST_HANDLE + 1] = {UNKNOWN, UNKNOWN, UNKNOWN};
+
+bool writes_to_console(uint16_t handle)
+{
+    if (handle < FIRST_HANDLE || handle > LAST_HANDLE)
+        return false;
+    if (is_console[handle] == UNKNOWN) {
+        DosResult info = dos_device_info(handle);
+        is_console[handle] = !info.failed && (info.value & INFO_DEVICE) && (info.value & INFO_CONSOLE_OUTPUT);
+    }
+    return is_console[handle] != 0;
+}
+
+}  // namespace
+
+bool console_hold_takes(uint16_t handle, const char *bytes, uint16_t count)
+{
+    if (released || !writes_to_console(handle))
+        return false;
+    console_handle = handle;
+    for (uint16_t i = 0; i < count; ++i) {
+        held[held_end++] = bytes[i];
+        if (held_end == HELD_SIZE) {
+            held_end = 0;
+            wrapped = true;
+        }
+    }
+    return true;
+}
+
+extern "C" void console_hold_release()
+{
+    if (released)
+        return;
+    released = true;
+    if (!wrapped) {
+        dos_write(console_handle, held, (uint16_t)held_end);
+        return;
+    }
+    // Whole lines only: from the first line start after the oldest byte.
+    int start = held_end;
+    while (start < HELD_SIZE && held[start] != '\n')
+        ++start;
+    if (start < HELD_SIZE - 1)
+        dos_write(console_handle, held + start + 1, (uint16_t)(HELD_SIZE - start - 1));
+    dos_write(console_handle, held, (uint16_t)held_end);
+}

@@ -1,0 +1,185 @@
+"""LUMO16.COM as a DOS user meets it, in DOSBox: a scene typed at the
+keyboard and ended with Ctrl+Z, text after a Ctrl+Z byte, messages that
+stay readable (never drawn over the picture, shown once the text screen is
+back, lines that begin at the left), a PC without a VGA, the text mode
+found at start brought back whole, and the DOS package unpacked onto a
+fresh drive and run from there. Run by dosbox_test.py."""
+import concurrent.futures
+import os
+import re
+import sys
+import tempfile
+import unittest
+import zipfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import dosbox_harness  # noqa: E402
+from dosbox_harness import FULL_LOG, REFERENCES, ROOT, WORKERS, dos_text, driven_run, host_pictures  # noqa: E402
+from pngread import differing_pixels, read_png  # noqa: E402
+
+CTRL_Z = b"\x1a"
+TYPED_SCENE = ("camera 0 1 -6 45 0 0.5 0\nlight -5 8 -4\nsphere 0 1 1 1 1 0.2 0.2 40 0.3\n"
+               "plane 0 -0.2 0 0 0.6 0.6 0.6 0 0.2 0 1 0\n")
+NO_VGA = "lumo16: a VGA adapter is needed, and none was found\n"
+PACKAGE_SCENES = ("COLOURS.SCN", "MIRRORS.SCN", "SHADOWS.SCN", "TWOBALLS.SCN")
+MANUAL_COLUMNS = 80
+
+
+def reference(name):
+    return read_png(os.path.join(REFERENCES, name))
+
+
+def scene_bytes(name):
+    with open(os.path.join(ROOT, "scenes", name + ".scn"), "rb") as f:
+        return f.read()
+
+
+def quit_at_first_wait(run):
+    run.capture_and_type(1, "q")
+
+
+def type_a_scene(run):
+    run.type_text(TYPED_SCENE)
+    run.xdotool("key", "--window", run.window, "ctrl+z", "Return")
+    run.capture_and_type(1, "q")
+
+
+def both_sizes_then_quit(run):
+    run.capture_and_type(1, "q")
+    run.capture_and_type(1, "q", "MARK2.TXT")
+
+
+def render_and_dither(run):
+    run.capture_and_type(1, "d")
+    run.capture_and_type(2, "q")
+
+
+def press_q(run):
+    run.press_at(1, "q")
+
+
+class DosUserTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.work = tempfile.mkdtemp(prefix="lumo16-dos-user-")
+        tail = os.path.join(cls.work, "tail.scn")
+        with open(tail, "wb") as f:
+            f.write(scene_bytes("twoballs") + CTRL_Z + b"x 1 2 3 4 5 6 7 8 9\nsphere 0 3 0  1  1 1 1  10 0\n")
+        padded = os.path.join(cls.work, "padded.scn")
+        with open(padded, "wb") as f:
+            f.write(scene_bytes("twoballs") + CTRL_Z * 100)
+        unknown = os.path.join(cls.work, "unknown.scn")
+        with open(unknown, "wb") as f:
+            f.write(scene_bytes("twoballs") + b"x 1 2 3 4 5 6 7 8 9\n")
+        package = os.path.join(os.path.dirname(dosbox_harness.COM), "lumo16.zip")
+        cls.package = zipfile.ZipFile(package)
+        unpacked = os.path.join(cls.work, "package")
+        cls.package.extractall(unpacked)
+        package_files = {name: os.path.join(unpacked, name) for name in cls.package.namelist() if not name.endswith("/")}
+        typed = os.path.join(cls.work, "typed.scn")
+        with open(typed, "wb") as f:  # what DOS hands the program: CR LF lines
+            f.write(TYPED_SCENE.replace("\n", "\r\n").encode())
+        cls.typed_reference = host_pictures(typed, "320x200", "q")[0]
+        cases = {
+            "typed": (type_a_scene, "-s 320x200"),
+            "after ctrl-z": (both_sizes_then_quit, ["-s 320x200 -i TAIL.SCN", "-s 320x200 -i PADDED.SCN"],
+                             None, {"files": {"TAIL.SCN": tail, "PADDED.SCN": padded}}),
+            "read-only": (both_sizes_then_quit, ["-s 320x240 -i TWOBALLS.SCN", "-s 320x200 -i TWOBALLS.SCN"],
+                          "twoballs", {"cdrom": True, "stderr_file": False, "after": ["TEXTINFO"]}),
+            "unknown type": (quit_at_first_wait, "-s 320x200 -i UNKNOWN.SCN", None,
+                             {"files": {"UNKNOWN.SCN": unknown}, "stderr_file": False, "after": ["TEXTINFO"]}),
+            "no vga": (lambda run: None, ["-s 320x200 -i TWOBALLS.SCN", "-s 320x240 -i TWOBALLS.SCN"], "twoballs",
+                       {"machine": "ega", "after": ["TEXTINFO"]}),
+            "50 lines": (press_q, "-s 320x240 -i TWOBALLS.SCN", "twoballs",
+                         {"before": ["LINES50"], "after": ["TEXTINFO"]}),
+            "package": (render_and_dither, "-s 320x240 -i DOC\\LUMO16\\SCENES\\TWOBALLS.SCN", None,
+                        {"files": package_files, "com": False, "program": "BIN\\LUMO16"}),
+        }
+
+        def run(case):
+            drive, arguments, *rest = case
+            scene = rest[0] if rest else None
+            options = rest[1] if len(rest) > 1 else {}
+            return driven_run(drive, arguments, scene, **options)
+
+        with concurrent.futures.ThreadPoolExecutor(max_workers=WORKERS) as pool:
+            cls.results = dict(zip(cases, pool.map(run, cases.values())))
+        for name, r in cls.results.items():
+            print(f"  {name}: {r['seconds']:.1f} s in DOSBox", file=sys.stderr)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.package.close()
+
+    def test_a_scene_typed_at_the_keyboard_ends_at_ctrl_z(self):
+        r = self.results["typed"]
+        self.assertEqual(r["status"], 0, r["stderr"])
+        self.assertEqual(differing_pixels(r["pictures"][0], self.typed_reference), 0)
+
+    def test_nothing_after_a_ctrl_z_byte_is_read(self):
+        r = self.results["after ctrl-z"]
+        self.assertEqual(r["status"], 0)
+        self.assertEqual(r["stderr"], "", "no unknown type from the text after Ctrl+Z")
+        for n, picture in enumerate(r["pictures"]):
+            self.assertEqual(differing_pixels(picture, reference("twoballs-320x200-1.png")), 0, f"run {n + 1}")
+
+    def test_the_log_on_a_read_only_drive_is_shown_after_the_picture(self):
+        r = self.results["read-only"]
+        self.assertEqual(r["status"], 0)
+        # Nothing drawn over the pictures.
+        self.assertEqual(differing_pixels(r["pictures"][0], reference("twoballs-320x240-1.png")), 0)
+        self.assertEqual(differing_pixels(r["pictures"][1], reference("twoballs-320x200-1.png")), 0)
+        # The second run's messages on the text screen, each line from the left.
+        lines = ["failed to open log file, logging to stderr"] + FULL_LOG.format("320x200").splitlines()
+        self.assertEqual(r["screen"]["lines"][:len(lines)], lines)
+
+    def test_a_message_before_the_picture_is_readable_after_the_end(self):
+        r = self.results["unknown type"]
+        self.assertEqual(r["status"], 0)
+        self.assertEqual(differing_pixels(r["pictures"][0], reference("twoballs-320x200-1.png")), 0)
+        self.assertEqual(r["screen"]["lines"][0], "unknown type: x")
+
+    def test_without_a_vga_the_program_refuses_before_the_screen_is_touched(self):
+        r = self.results["no vga"]
+        self.assertEqual(r["status"], 1)
+        self.assertEqual(r["stderr"], dos_text(NO_VGA))
+        self.assertEqual(r["log"], "starting lumo16\n")
+        self.assertEqual((r["screen"]["mode"], r["screen"]["rows"]), (3, 25))
+
+    def test_the_text_mode_found_at_start_comes_back_whole(self):
+        r = self.results["50 lines"]
+        self.assertEqual(r["status"], 0)
+        screen = r["screen"]
+        self.assertEqual((screen["mode"], screen["columns"], screen["rows"], screen["height"], screen["cursor"]),
+                         (3, 80, 50, 8, 0x0107))
+
+    def test_the_package_unpacked_onto_a_fresh_drive_runs_from_there(self):
+        r = self.results["package"]
+        self.assertEqual(r["status"], 0, r["stderr"])
+        self.assertEqual(r["log"], FULL_LOG.format("320x240"))
+        for n, picture in enumerate(r["pictures"], 1):
+            self.assertEqual(differing_pixels(picture, reference(f"twoballs-320x240-{n}.png")), 0, f"picture {n}")
+
+    def test_the_package_holds_what_a_dos_user_expects(self):
+        names = set(self.package.namelist())
+        for name in ["APPINFO/LUMO16.LSM", "BIN/LUMO16.COM", "DOC/LUMO16/LUMO16.TXT"] + [
+                "DOC/LUMO16/SCENES/" + s for s in PACKAGE_SCENES]:
+            self.assertIn(name, names)
+        with open(dosbox_harness.COM, "rb") as f:
+            self.assertEqual(self.package.read("BIN/LUMO16.COM"), f.read())
+        lsm = self.package.read("APPINFO/LUMO16.LSM").decode("ascii")
+        self.assertTrue(lsm.startswith("Begin3\r\n") and lsm.endswith("End\r\n"))
+        for field in ("Title", "Version", "Entered-date", "Description", "Keywords", "Author", "Maintained-by",
+                      "Primary-site", "Platforms", "Copying-policy"):
+            self.assertRegex(lsm, rf"\r\n{field}: +\S")
+        # Every text a DOS user reads: CR LF lines, 80 columns, characters of code page 437.
+        for name in ["APPINFO/LUMO16.LSM", "DOC/LUMO16/LUMO16.TXT"] + ["DOC/LUMO16/SCENES/" + s for s in PACKAGE_SCENES]:
+            with self.subTest(name=name):
+                data = self.package.read(name)
+                self.assertTrue(all(b < 0x80 for b in data), "plain ASCII, which code page 437 shows")
+                self.assertNotRegex(data, rb"(?<!\r)\n", "every line ends in CR LF")
+                self.assertTrue(all(len(line) <= MANUAL_COLUMNS for line in data.split(b"\r\n")))
+        # The shipped scenes all have DOS names, on every target.
+        for scene in os.listdir(os.path.join(ROOT, "scenes")):
+            self.assertRegex(scene, r"^[a-z0-9_]{1,8}\.scn$")
+        self.assertTrue(re.search(r"LUMO16 -i", self.package.read("DOC/LUMO16/LUMO16.TXT").decode()))
