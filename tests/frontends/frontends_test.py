@@ -151,6 +151,49 @@ class WindowTest(unittest.TestCase):
             log = f.read()
         self.assertTrue(log.endswith("rendering done\nrestoring text mode\n"), log)
 
+    def grab(self, window):
+        """The window's pixels: width, height and rows of RGB triples."""
+        if not X11_WINDOW:
+            self.skipTest("needs the X11 window helper")
+        data = subprocess.run([X11_WINDOW, "grab", window], env=base_env(DISPLAY=self.display), capture_output=True,
+                              timeout=TIMEOUT, check=True).stdout
+        magic, width, height, _, pixels = data.split(maxsplit=4)
+        width, height = int(width), int(height)
+        rows = [[tuple(pixels[(y * width + x) * 3:(y * width + x) * 3 + 3]) for x in range(width)]
+                for y in range(height)]
+        return width, height, rows
+
+    def test_a_window_wider_than_4_to_3_shows_the_picture_at_4_to_3_between_black_bars(self):
+        # A lit wall fills the whole picture, so every black column is a bar.
+        scene = os.path.join(self.work, "wall.scn")
+        with open(scene, "w") as f:
+            f.write("camera 0 0 -5  45  0 0 0\nlight 0 0 -5\nplane 0 0 2  0  1 1 1  0 0  0 0 -1\n")
+        program = self.start(["-i", scene], self.work)
+        wait_for(lambda: os.path.exists(os.path.join(self.work, "shot-1.png")), "the first screenshot")
+        window = self.window_id()
+        width, height = 1000, 400
+        self.xdotool("windowmove", window, "0", "0")  # all of it on the screen, to be read back
+        self.xdotool("windowsize", window, str(width), str(height))
+
+        def lit_columns():
+            w, h, rows = self.grab(window)
+            if (w, h) != (width, height):
+                return None
+            return [x for x in range(w) if any(rows[y][x] != (0, 0, 0) for y in range(0, h, 8))], rows
+
+        wait_for(lambda: (lambda c: c is not None and c[0] and c[0][0] > 100)(lit_columns()), "the resized picture")
+        lit, rows = lit_columns()
+        picture_width = height * 4 / 3
+        self.assertAlmostEqual(len(lit), picture_width, delta=2)
+        self.assertEqual(lit, list(range(lit[0], lit[0] + len(lit))))  # one block, no holes
+        self.assertAlmostEqual(lit[0], (width - picture_width) / 2, delta=2)  # the bars alike
+        middle = width // 2
+        black = [y for y in range(height) if rows[y][middle] == (0, 0, 0)]
+        self.assertLessEqual(len(black), 1, "the whole height is picture, within a pixel of rounding")
+        self.type_key("q")
+        program.communicate(timeout=TIMEOUT)
+        self.assertEqual(program.returncode, 0)
+
     def test_closing_the_window_mid_render_exits_cleanly(self):
         scene = os.path.join(self.work, "heavy.scn")
         heavy_scene(scene)
@@ -245,7 +288,7 @@ class TerminalRun:
     scene on standard input."""
 
     def __init__(self, work, scene, args=(), keys=None, rows=24, cols=80, ignored=(), job_control=False,
-                 stderr_on_terminal=False, extra_env=None):
+                 stderr_on_terminal=False, extra_env=None, stderr_file=None):
         self.master, self.slave = pty.openpty()
         fcntl.ioctl(self.slave, termios.TIOCSWINSZ, struct.pack("HHHH", rows, cols, 0, 0))
         self.mode_before = termios.tcgetattr(self.slave)
@@ -271,9 +314,14 @@ class TerminalRun:
         command = [LUMO16] + list(args)
         if job_control:
             command = [sys.executable, "-c", JOB_CONTROL, str(slave)] + command
+        stderr = slave if stderr_on_terminal else subprocess.PIPE
+        if stderr_file:
+            stderr = open(stderr_file, "wb")
         self.process = subprocess.Popen(command, cwd=work, env=env, stdin=self.scene,
-                                        stdout=subprocess.PIPE, stderr=slave if stderr_on_terminal else subprocess.PIPE,
+                                        stdout=subprocess.PIPE, stderr=stderr,
                                         preexec_fn=become_session_leader, pass_fds=[slave])
+        if stderr_file:
+            stderr.close()
         self.pid = int(self.process.stdout.readline()) if job_control else self.process.pid
         self.output = b""
 
@@ -415,8 +463,10 @@ class TerminalTest(unittest.TestCase):
 
     def test_tiny_terminals_get_a_picture_that_fits(self):
         # One row, and fewer columns than the status line needs: the picture
-        # stays inside the terminal, and the status line is left out.
-        for rows, cols in ((1, 80), (3, 20), (1, 1)):
+        # stays inside the terminal, and the status line is left out. It
+        # is 35 columns wide: it comes at 35 and not at 34.
+        for rows, cols, status_line in ((1, 80, False), (3, 20, False), (1, 1, False), (2, 34, False),
+                                        (2, 35, True)):
             with self.subTest(rows=rows, cols=cols):
                 work = os.path.join(self.work, f"{rows}x{cols}")
                 os.mkdir(work)
@@ -426,7 +476,7 @@ class TerminalTest(unittest.TestCase):
                 status, err = run.finish()
                 self.assertEqual(status, 0, err)
                 self.assertIn("\u2580".encode(), run.output)
-                self.assertNotIn(b"d: dither", run.output)
+                self.assertEqual(b"lumo16   d: dither   q or Esc: quit" in run.output, status_line)
                 for row, col in re.findall(rb"\x1b\[(\d+);(\d+)H", run.output):
                     self.assertLessEqual(int(row), rows)
                     self.assertLessEqual(int(col), cols)
@@ -463,6 +513,21 @@ class TerminalTest(unittest.TestCase):
                 run.finish()
                 self.assertEqual(run.output.rsplit(b"\x1b[?1049l", 1)[1], tail)
                 self.assertEqual(run.output.count(b"rendering done"), 1)
+
+    def test_standard_error_to_a_file_is_written_while_the_picture_is_shown(self):
+        # Only a terminal's lines are held back: a file gets them at once.
+        os.makedirs(os.path.join(self.work, "logfile.log"))
+        scene = os.path.join(self.work, "unknown.scn")
+        with open(TWO_BALLS) as f, open(scene, "w") as out:
+            out.write(f.read() + "x 1 2 3 4 5 6 7 8 9\n")
+        errors = os.path.join(self.work, "errors.txt")
+        run = TerminalRun(self.work, scene, stderr_file=errors)
+        run.wait_for(lambda: os.path.exists(run.shot(1)), "the first screenshot")
+        with open(errors) as f:
+            written = f.read()
+        self.assertIn("unknown type: x\n", written)
+        self.assertTrue(written.endswith("rendering done\n"), written)
+        self.assert_quits_cleanly(run)
 
     def test_refused_size_leaves_the_terminal_untouched(self):
         run = TerminalRun(self.work, TWO_BALLS, args=["-s", "640x480"])

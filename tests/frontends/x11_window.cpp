@@ -3,7 +3,9 @@
 //   close WINDOW-ID   a WM_DELETE_WINDOW client message
 //   ping WINDOW-ID    a _NET_WM_PING; status 0 when the window answers
 //                     within a second, 1 when it does not
+//   grab WINDOW-ID    what the window shows, as a binary PPM on stdout
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <poll.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -57,10 +59,36 @@ static int ping(Display *display, Window window)
     return 1;
 }
 
+static const int PPM_MAX = 255;
+
+// The window's pixels as the screen has them, as 8-bit RGB.
+static int grab(Display *display, Window window)
+{
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, window, &attributes))
+        return 1;
+    XImage *image = XGetImage(display, window, 0, 0, (unsigned)attributes.width, (unsigned)attributes.height,
+                              AllPlanes, ZPixmap);
+    if (!image)
+        return 1;
+    printf("P6\n%d %d\n%d\n", attributes.width, attributes.height, PPM_MAX);
+    for (int y = 0; y < attributes.height; ++y) {
+        for (int x = 0; x < attributes.width; ++x) {
+            unsigned long pixel = XGetPixel(image, x, y);
+            unsigned char rgb[3] = {(unsigned char)((pixel & image->red_mask) >> 16),
+                                    (unsigned char)((pixel & image->green_mask) >> 8),
+                                    (unsigned char)(pixel & image->blue_mask)};
+            fwrite(rgb, 1, sizeof rgb, stdout);
+        }
+    }
+    XDestroyImage(image);
+    return 0;
+}
+
 int main(int argc, char **argv)
 {
-    if (argc != 3 || (strcmp(argv[1], "close") != 0 && strcmp(argv[1], "ping") != 0)) {
-        fputs("usage: lumo16_x11_window close|ping WINDOW-ID\n", stderr);
+    if (argc != 3 || (strcmp(argv[1], "close") != 0 && strcmp(argv[1], "ping") != 0 && strcmp(argv[1], "grab") != 0)) {
+        fputs("usage: lumo16_x11_window close|ping|grab WINDOW-ID\n", stderr);
         return 2;
     }
     Display *display = XOpenDisplay(nullptr);
@@ -72,6 +100,8 @@ int main(int argc, char **argv)
     int status = 0;
     if (strcmp(argv[1], "close") == 0)
         send_protocol(display, window, "WM_DELETE_WINDOW", CurrentTime);
+    else if (strcmp(argv[1], "grab") == 0)
+        status = grab(display, window);
     else
         status = ping(display, window);
     XCloseDisplay(display);

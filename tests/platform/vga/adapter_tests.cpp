@@ -137,6 +137,72 @@ TEST_F(VgaEmulatorTest, DacRoundTrip)
     EXPECT_EQ(port_in8(0x3C8), 1);
 }
 
+// Each register file through its index and data ports: its last register
+// reads back what was written, and the first index past it reads 0, not a
+// neighbour's register.
+TEST_F(VgaEmulatorTest, TheIndexPastEachRegisterFileReadsZero)
+{
+    struct RegisterFile {
+        const char *name;
+        uint16_t index_port, data_port;
+        uint8_t count;
+    };
+    const RegisterFile files[] = {
+        {"sequencer", 0x3C4, 0x3C5, SEQUENCER_REGISTERS},
+        {"graphics", 0x3CE, 0x3CF, GRAPHICS_REGISTERS},
+        {"crtc", 0x3D4, 0x3D5, CRTC_REGISTERS},
+    };
+    port_out16(0x3D4, 0x0E11);  // CR00-07 unlocked: every CRTC write lands
+    for (const RegisterFile &f : files) {
+        SCOPED_TRACE(f.name);
+        for (uint8_t i = 0; i < f.count + 2; ++i) {
+            port_out8(f.index_port, i);
+            port_out8(f.data_port, (uint8_t)(0xA0 + i));
+        }
+        port_out8(f.index_port, (uint8_t)(f.count - 1));
+        EXPECT_EQ(port_in8(f.data_port), (uint8_t)(0xA0 + f.count - 1));
+        port_out8(f.index_port, f.count);
+        EXPECT_EQ(port_in8(f.data_port), 0);
+    }
+    // The attribute controller: index and data through one port.
+    for (uint8_t i = 0; i < ATTRIBUTE_REGISTERS + 2; ++i) {
+        port_in8(0x3DA);
+        port_out8(0x3C0, i);
+        port_out8(0x3C0, (uint8_t)(0x10 + i));
+    }
+    port_in8(0x3DA);
+    port_out8(0x3C0, (uint8_t)(ATTRIBUTE_REGISTERS - 1));
+    EXPECT_EQ(port_in8(0x3C1), (uint8_t)(0x10 + ATTRIBUTE_REGISTERS - 1));
+    port_in8(0x3DA);
+    port_out8(0x3C0, ATTRIBUTE_REGISTERS);
+    EXPECT_EQ(port_in8(0x3C1), 0);
+}
+
+// The PEL mask is ANDed with each pixel's byte before the DAC looks it up.
+TEST_F(VgaEmulatorTest, ThePelMaskSelectsTheDacEntry)
+{
+    bios_set_video_mode(0x13);
+    const uint8_t pixel_byte = 0xB7;
+    set_dac_entry(pixel_byte, 252, 0, 0);
+    set_dac_entry(0x07, 0, 252, 0);
+    set_dac_entry(0x30, 0, 0, 252);
+    video_memory[0] = pixel_byte;
+    const struct {
+        uint8_t mask;
+        uint8_t red, green, blue;
+    } cases[] = {{0xFF, 255, 0, 0}, {0x0F, 0, 255, 0}, {0x30, 0, 0, 255}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE((int)c.mask);
+        port_out8(0x3C6, c.mask);
+        EXPECT_EQ(port_in8(0x3C6), c.mask);
+        ScanoutPicture picture;
+        vga_scanout(&picture);
+        EXPECT_EQ(pixel(picture, 0, 0)[0], c.red);
+        EXPECT_EQ(pixel(picture, 0, 0)[1], c.green);
+        EXPECT_EQ(pixel(picture, 0, 0)[2], c.blue);
+    }
+}
+
 TEST_F(VgaEmulatorTest, WritesOutsideTheA000WindowAreLost)
 {
     // Text mode maps B800: a store through A000 reaches nothing.
