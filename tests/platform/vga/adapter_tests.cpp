@@ -203,6 +203,24 @@ TEST_F(VgaEmulatorTest, ThePelMaskSelectsTheDacEntry)
     }
 }
 
+// Setting either DAC index starts a new red, green, blue triple, even after
+// a triple left half done.
+TEST_F(VgaEmulatorTest, SettingADacIndexRestartsTheTriple)
+{
+    port_out8(0x3C8, 5);
+    port_out8(0x3C9, 0x01);  // red of entry 5 only
+    port_out8(0x3C8, 10);
+    for (uint8_t v : {0x21, 0x22, 0x23})
+        port_out8(0x3C9, v);
+    EXPECT_EQ(vga.dac.entries[10][0], 0x21);
+    EXPECT_EQ(vga.dac.entries[10][2], 0x23);
+    port_out8(0x3C7, 10);
+    port_in8(0x3C9);  // red only
+    port_out8(0x3C7, 10);
+    EXPECT_EQ(port_in8(0x3C9), 0x21);
+    EXPECT_EQ(port_in8(0x3C9), 0x22);
+}
+
 TEST_F(VgaEmulatorTest, WritesOutsideTheA000WindowAreLost)
 {
     // Text mode maps B800: a store through A000 reaches nothing.
