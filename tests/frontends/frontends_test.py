@@ -464,9 +464,10 @@ class TerminalTest(unittest.TestCase):
     def test_tiny_terminals_get_a_picture_that_fits(self):
         # One row, and fewer columns than the status line needs: the picture
         # stays inside the terminal, and the status line is left out. It
-        # is 35 columns wide: it comes at 35 and not at 34.
+        # is 35 columns wide: it comes at 35 and not at 34, and then the
+        # picture keeps to the rows above it.
         for rows, cols, status_line in ((1, 80, False), (3, 20, False), (1, 1, False), (2, 34, False),
-                                        (2, 35, True)):
+                                        (2, 35, True), (24, 80, True)):
             with self.subTest(rows=rows, cols=cols):
                 work = os.path.join(self.work, f"{rows}x{cols}")
                 os.mkdir(work)
@@ -480,6 +481,8 @@ class TerminalTest(unittest.TestCase):
                 for row, col in re.findall(rb"\x1b\[(\d+);(\d+)H", run.output):
                     self.assertLessEqual(int(row), rows)
                     self.assertLessEqual(int(col), cols)
+                picture_rows = [int(row) for row in re.findall(rb"\x1b\[(\d+);\d+H\x1b\[38;2;", run.output)]
+                self.assertLessEqual(max(picture_rows), rows - 1 if status_line else rows)
 
     def test_standard_error_waits_until_the_terminal_is_given_back(self):
         # logfile.log cannot be opened, so the log goes to standard error,
