@@ -197,7 +197,9 @@ class PageUseTest(PageCase):
             with self.subTest(width=width, ratio=ratio):
                 self.cdp("Emulation.setDeviceMetricsOverride", width=width, height=height,
                          deviceScaleFactor=ratio, mobile=False)
-                self.wait_until("the picture refitted", "return true")
+                # Two frames: the page refits the picture once a frame.
+                self.driver.execute_async_script(
+                    "const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(done));")
                 left, w, h, top = self.js("const r = document.getElementById('screen').getBoundingClientRect();"
                                           "return [r.left, r.width, r.height, r.top]")
                 columns = w * ratio

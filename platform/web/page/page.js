@@ -110,6 +110,7 @@ function showAll() {
 }
 
 function everyFrame() {
+  keepScreenFitted(page.screen, page.monitor);
   showAll();
   requestAnimationFrame(everyFrame);
 }
@@ -247,7 +248,6 @@ page.share.addEventListener("click", share);
 for (const [button, codes] of page.keyButtons) button.addEventListener("click", () => send(codes));
 document.addEventListener("keydown", onKey);
 listenToScene();
-keepScreenFitted(page.screen, page.monitor);
 requestAnimationFrame(everyFrame);
 Promise.all([openScene(), spareWorker])
   .then(() => {

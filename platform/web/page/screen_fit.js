@@ -24,9 +24,14 @@ function fitScreen(canvas, monitor) {
   monitor.style.height = (heightDevice + topDevice) / ratio + "px";
 }
 
+// Called once a frame: the room can move without changing its size (a
+// scroll bar, the editor resized), and the picture must move with it.
+let fittedFor = "";
+
 function keepScreenFitted(canvas, monitor) {
-  const fit = () => fitScreen(canvas, monitor);
-  new ResizeObserver(fit).observe(monitor);
-  window.addEventListener("resize", fit);
-  fit();
+  const box = monitor.getBoundingClientRect();
+  const key = [box.left, box.top, box.width, window.devicePixelRatio].join(" ");
+  if (key === fittedFor) return;
+  fitScreen(canvas, monitor);
+  fittedFor = key;  // the height it sets moves nothing of the room itself
 }
