@@ -100,31 +100,41 @@ class DosUserTest(unittest.TestCase):
             drive, arguments, *rest = case
             scene = rest[0] if rest else None
             options = rest[1] if len(rest) > 1 else {}
-            return driven_run(drive, arguments, scene, **options)
+            try:
+                return driven_run(drive, arguments, scene, **options)
+            except Exception as error:  # one case's failure, told by its own test
+                return {"error": f"{type(error).__name__}: {error}"}
 
         with concurrent.futures.ThreadPoolExecutor(max_workers=WORKERS) as pool:
             cls.results = dict(zip(cases, pool.map(run, cases.values())))
         for name, r in cls.results.items():
-            print(f"  {name}: {r['seconds']:.1f} s in DOSBox", file=sys.stderr)
+            if "seconds" in r:
+                print(f"  {name}: {r['seconds']:.1f} s in DOSBox", file=sys.stderr)
 
     @classmethod
     def tearDownClass(cls):
         cls.package.close()
 
+    def result(self, name):
+        r = self.results[name]
+        if "error" in r:
+            self.fail(r["error"])
+        return r
+
     def test_a_scene_typed_at_the_keyboard_ends_at_ctrl_z(self):
-        r = self.results["typed"]
+        r = self.result("typed")
         self.assertEqual(r["status"], 0, r["stderr"])
         self.assertEqual(differing_pixels(r["pictures"][0], self.typed_reference), 0)
 
     def test_nothing_after_a_ctrl_z_byte_is_read(self):
-        r = self.results["after ctrl-z"]
+        r = self.result("after ctrl-z")
         self.assertEqual(r["status"], 0)
         self.assertEqual(r["stderr"], "", "no unknown type from the text after Ctrl+Z")
         for n, picture in enumerate(r["pictures"]):
             self.assertEqual(differing_pixels(picture, reference("twoballs-320x200-1.png")), 0, f"run {n + 1}")
 
     def test_the_log_on_a_read_only_drive_is_shown_after_the_picture(self):
-        r = self.results["read-only"]
+        r = self.result("read-only")
         self.assertEqual(r["status"], 0)
         # Nothing drawn over the pictures.
         self.assertEqual(differing_pixels(r["pictures"][0], reference("twoballs-320x240-1.png")), 0)
@@ -134,27 +144,27 @@ class DosUserTest(unittest.TestCase):
         self.assertEqual(r["screen"]["lines"][:len(lines)], lines)
 
     def test_a_message_before_the_picture_is_readable_after_the_end(self):
-        r = self.results["unknown type"]
+        r = self.result("unknown type")
         self.assertEqual(r["status"], 0)
         self.assertEqual(differing_pixels(r["pictures"][0], reference("twoballs-320x200-1.png")), 0)
         self.assertEqual(r["screen"]["lines"][0], "unknown type: x")
 
     def test_without_a_vga_the_program_refuses_before_the_screen_is_touched(self):
-        r = self.results["no vga"]
+        r = self.result("no vga")
         self.assertEqual(r["status"], 1)
         self.assertEqual(r["stderr"], dos_text(NO_VGA))
         self.assertEqual(r["log"], "starting lumo16\n")
         self.assertEqual((r["screen"]["mode"], r["screen"]["rows"]), (3, 25))
 
     def test_the_text_mode_found_at_start_comes_back_whole(self):
-        r = self.results["50 lines"]
+        r = self.result("50 lines")
         self.assertEqual(r["status"], 0)
         screen = r["screen"]
         self.assertEqual((screen["mode"], screen["columns"], screen["rows"], screen["height"], screen["cursor"]),
                          (3, 80, 50, 8, 0x0107))
 
     def test_the_package_unpacked_onto_a_fresh_drive_runs_from_there(self):
-        r = self.results["package"]
+        r = self.result("package")
         self.assertEqual(r["status"], 0, r["stderr"])
         self.assertEqual(r["log"], FULL_LOG.format("320x240"))
         for n, picture in enumerate(r["pictures"], 1):
