@@ -45,8 +45,8 @@ set(DOS_COM ${CMAKE_BINARY_DIR}/LUMO16.COM)
 set(DOS_SCRIPT ${CMAKE_SOURCE_DIR}/platform/dos/com.ld)
 add_custom_command(
   OUTPUT ${DOS_COM}
-  COMMAND ld -m elf_i386 -nostdlib --gc-sections --no-warn-rwx-segments -T ${DOS_SCRIPT} -o ${DOS_ELF} $<TARGET_OBJECTS:lumo16_dos_objects>
-  COMMAND objcopy -O binary ${DOS_ELF} ${DOS_COM}
+  COMMAND ${LUMO16_DOS_TOOL_PREFIX}ld -m elf_i386 -nostdlib --gc-sections --no-warn-rwx-segments -T ${DOS_SCRIPT} -o ${DOS_ELF} $<TARGET_OBJECTS:lumo16_dos_objects>
+  COMMAND ${LUMO16_DOS_TOOL_PREFIX}objcopy -O binary ${DOS_ELF} ${DOS_COM}
   COMMAND ${CMAKE_COMMAND} -DCOM=${DOS_COM} -DELF=${DOS_ELF} -P ${CMAKE_SOURCE_DIR}/cmake/check-com-size.cmake
   DEPENDS lumo16_dos_objects $<TARGET_OBJECTS:lumo16_dos_objects> ${DOS_SCRIPT}
   COMMAND_EXPAND_LISTS

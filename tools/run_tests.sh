@@ -12,11 +12,38 @@ for preset in release debug sanitize tsan; do
   echo "=== $preset ==="
   cmake --workflow --preset "$preset"
 done
-# LUMO16.COM, and its pictures in DOSBox against the host build's.
+# LUMO16.COM, and its pictures in DOSBox against the host build's: with
+# the host's g++ where it makes x86 code, else with Debian's cross compiler.
 echo "=== dos ==="
-cmake --preset dos >/dev/null
-cmake --build --preset dos
-python3 tests/dos/dosbox_test.py build/dos/LUMO16.COM build/release/lumo16
+dos_cxx=""
+if g++ -dumpmachine | grep -Eq '^(x86_64|i[3-6]86)-'; then
+  dos_cxx=g++
+elif command -v i686-linux-gnu-g++ >/dev/null; then
+  dos_cxx=i686-linux-gnu-g++
+fi
+if [ -n "$dos_cxx" ]; then
+  cmake --preset dos -DLUMO16_DOS_CXX="$dos_cxx" >/dev/null
+  cmake --build --preset dos
+  python3 tests/dos/dosbox_test.py build/dos/LUMO16.COM build/release/lumo16
+else
+  echo "skipped: no g++ for x86 here to build LUMO16.COM (Debian's g++-i686-linux-gnu would)"
+fi
+# The same pictures on other CPUs (from an x86-64 host): arm64 under
+# qemu-user and 32-bit x86 with the x87, each with its .deb; and the
+# program's build with arm64's g++ first on the PATH.
+echo "=== other CPUs ==="
+if [ "$(dpkg --print-architecture)" = amd64 ]; then
+  for preset in i686 arm64; do
+    cmake --preset "$preset" >/dev/null
+    cmake --build --preset "$preset"
+    (cd "build/$preset" && cpack -G DEB >/dev/null)
+  done
+  python3 tests/e2e/other_cpu_test.py build/release/lumo16 build/i686/lumo16
+  python3 tests/e2e/other_cpu_test.py build/release/lumo16 qemu-aarch64 -L / build/arm64/lumo16
+  python3 tests/tools/dos_compiler_test.py
+else
+  echo "skipped: the cross builds run from an x86-64 host"
+fi
 # The web page in headless Chromium, against the host build. Debian's own
 # Python, which has Selenium.
 echo "=== web ==="

@@ -16,13 +16,31 @@ LUMO16_WEB_PACKAGES="cmake make emscripten python3"
 # for the web page.
 LUMO16_TEST_PACKAGES="$LUMO16_PROGRAM_PACKAGES emscripten libgtest-dev libbenchmark-dev python3 xvfb \
 xdotool libx11-dev clang libclang-rt-14-dev dosbox groff-base chromium chromium-driver python3-selenium"
+# The builds for other CPUs, on an x86-64 host: Debian's cross compilers
+# for arm64 and i686 (not g++-multilib, which conflicts with them), qemu-user
+# to run arm64 programs, and each architecture's libraries from multiarch.
+if [ "$(dpkg --print-architecture 2>/dev/null)" = amd64 ]; then
+  LUMO16_TEST_PACKAGES="$LUMO16_TEST_PACKAGES g++-aarch64-linux-gnu g++-i686-linux-gnu qemu-user \
+libpng-dev:arm64 libstdc++6:arm64 libpng-dev:i386 libstdc++6:i386"
+fi
+
+# A package counts as installed when it is installed for this machine's
+# own architecture (or for all): with a second architecture's packages
+# beside it (multiarch), dpkg-query prints a line for each. A name with
+# its architecture (libpng-dev:arm64) asks for that one alone.
+installed() {
+  local wanted
+  wanted="$(dpkg --print-architecture)|all"
+  case "$1" in
+    *:*) wanted="${1##*:}" ;;
+  esac
+  dpkg-query -W -f='${Architecture} ${db:Status-Abbrev}\n' "$1" 2>/dev/null | grep -Eq "^(${wanted}) ii \$"
+}
 
 missing_packages() {
   local package
   for package in "$@"; do
-    if [ "$(dpkg-query -W -f='${db:Status-Abbrev}' "$package" 2>/dev/null)" != "ii " ]; then
-      printf '%s ' "$package"
-    fi
+    installed "$package" || printf '%s ' "$package"
   done
 }
 
@@ -51,10 +69,19 @@ install_missing() {
   else
     echo "lumo16 needs these Debian packages: $missing" >&2
     echo "Install them as root with:" >&2
+    local foreign
+    for foreign in $(printf '%s\n' $missing | sed -n 's/.*:\(.*\)/\1/p' | sort -u); do
+      echo "  dpkg --add-architecture $foreign" >&2
+    done
     echo "  apt-get update && $line" >&2
     exit 1
   fi
   echo "Installing: $missing"
+  # Packages of another architecture (libpng-dev:arm64) need it added first.
+  local arch
+  for arch in $(printf '%s\n' $missing | sed -n 's/.*:\(.*\)/\1/p' | sort -u); do
+    dpkg --print-foreign-architectures | grep -qx "$arch" || "${run[@]}" dpkg --add-architecture "$arch"
+  done
   "${run[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
   # shellcheck disable=SC2086
   "${run[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $missing >/dev/null

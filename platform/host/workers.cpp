@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/host/x87_precision.h"
 #include "platform/platform.h"
 
 namespace {
@@ -59,8 +60,12 @@ int16_t platform_thread_count()
 
 void platform_start_workers(void (*work)(void *context, int16_t worker), void *context)
 {
-    for (int16_t worker = 1; worker < thread_count; ++worker)
-        workers.emplace_back(work, context, worker);
+    for (int16_t worker = 1; worker < thread_count; ++worker) {
+        workers.emplace_back([work, context, worker] {
+            use_double_precision();  // each thread rounds as the first one does
+            work(context, worker);
+        });
+    }
 }
 
 void platform_join_workers()
