@@ -47,10 +47,13 @@ void dither_redisplay()
 {
     VideoPointer p = video_memory;
     bool planar = xres == 320 && yres == 240;
+    // The same choice as alloc_color's, without its walks, when the table
+    // is the fixed palette (as it always is after setup_fixed_palette).
+    int16_t (*choose)(int16_t, int16_t, int16_t) = palette_is_fixed() ? alloc_fixed_color : alloc_color;
     for (int16_t y = 0; y < yres; ++y) {
         for (int16_t x = 0; x < xres; ++x) {
             Rgb8 c = unpack_rgb565(frame_rows.rows[y][x]);
-            int16_t i = alloc_color(c.r, c.g, c.b);
+            int16_t i = choose(c.r, c.g, c.b);
             Rgb8 shown;
             palette_rgb(i, shown.r, shown.g, shown.b);
             diffuse_error(x, y, {(int16_t)(c.r - shown.r), (int16_t)(c.g - shown.g),

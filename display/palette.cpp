@@ -103,3 +103,44 @@ void palette_rgb(int16_t index, int16_t &r_out, int16_t &g_out, int16_t &b_out)
     g_out = e.g;
     b_out = e.b;
 }
+
+bool palette_is_fixed()
+{
+    for (int16_t i = 0; i < PALETTE_SIZE; ++i) {
+        PaletteEntry want = fixed_palette_entry(i);
+        const PaletteEntry &e = palette_table.entries[i];
+        if (e.r != want.r || e.g != want.g || e.b != want.b)
+            return false;
+    }
+    return true;
+}
+
+// In the fixed palette the channels are independent: entry rrrgggbb has red
+// level rrr, green ggg and blue bb, and every combination is there once.
+// The squared distance is a sum of one term per channel, so the nearest
+// entry takes each channel's nearest level, and among entries at the same
+// distance (the lowest index wins) each channel's lower level. An exact
+// match is the nearest entry at distance 0, so the exact search adds
+// nothing. Levels are 32 apart for red and green, 64 for blue.
+static const int16_t RED_GREEN_STEP_BITS = 5;
+static const int16_t BLUE_STEP_BITS = 6;
+static const int16_t TOP_RED_GREEN_LEVEL = 7;
+static const int16_t TOP_BLUE_LEVEL = 3;
+
+static int16_t nearest_level(int16_t v, int16_t step_bits, int16_t top)
+{
+    // Half a step below a level still goes up; exactly half goes down.
+    int16_t level = (int16_t)((v + (1 << (step_bits - 1)) - 1) >> step_bits);
+    return level > top ? top : level;
+}
+
+int16_t alloc_fixed_color(int16_t r, int16_t g, int16_t b)
+{
+    // Outside 0..255 the walk's float distances round, and can tie.
+    if (!is_intensity(r) || !is_intensity(g) || !is_intensity(b))
+        return alloc_color(r, g, b);
+    int16_t red = nearest_level(r, RED_GREEN_STEP_BITS, TOP_RED_GREEN_LEVEL);
+    int16_t green = nearest_level(g, RED_GREEN_STEP_BITS, TOP_RED_GREEN_LEVEL);
+    int16_t blue = nearest_level(b, BLUE_STEP_BITS, TOP_BLUE_LEVEL);
+    return (int16_t)(red << 5 | green << 2 | blue);
+}

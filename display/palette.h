@@ -24,3 +24,9 @@ int16_t alloc_color(int16_t r, int16_t g, int16_t b);
 void palette_rgb(int16_t index, int16_t &r_out, int16_t &g_out, int16_t &b_out);
 int16_t find_exact_color(int16_t r, int16_t g, int16_t b);
 int16_t find_nearest_color(int16_t r, int16_t g, int16_t b);
+
+// Whether the table holds the fixed 3-3-2 palette, entry for entry.
+bool palette_is_fixed();
+// alloc_color's answer for the fixed palette (palette_is_fixed() must hold),
+// without its two walks over the table: see palette.cpp.
+int16_t alloc_fixed_color(int16_t r, int16_t g, int16_t b);

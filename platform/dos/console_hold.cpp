@@ -4,8 +4,9 @@
 
 namespace {
 
-// The last lines written: about two screens, more than is ever seen at once.
-const int HELD_SIZE = 4096;
+// The last lines written: a screenful of 80-column lines, what a user
+// would have seen at the end anyway; the segment has little room to spare.
+const int HELD_SIZE = 2048;
 const uint16_t INFO_DEVICE = 0x80;
 const uint16_t INFO_CONSOLE_OUTPUT = 0x02;
 const uint16_t FIRST_HANDLE = 1;  // standard output

@@ -90,6 +90,37 @@ TEST_F(PaletteTest, NearestAgreesWithTheFloatDistancesEverywhere)
     EXPECT_EQ(find_nearest_color(300, -20, 1000), 0xE3);
 }
 
+// The dither's quick choice is alloc_color's, walks and all: for every
+// colour an RGB565 word expands to, for every intensity triple on a grid
+// that has every tie, and for channels outside 0..255.
+TEST_F(PaletteTest, TheFixedPalettesQuickChoiceIsTheWalks)
+{
+    ASSERT_TRUE(palette_is_fixed());
+    for (int w = 0; w < 65536; ++w) {
+        int16_t r = (int16_t)((w & 0xF800) >> 8), g = (int16_t)((w & 0x07E0) >> 3), b = (int16_t)((w & 0x001F) << 3);
+        ASSERT_EQ(alloc_fixed_color(r, g, b), alloc_color(r, g, b)) << w;
+    }
+    for (int r = 0; r < 256; ++r)
+        for (int g = 0; g < 256; g += 3)
+            for (int b = 0; b < 256; b += 2)
+                ASSERT_EQ(alloc_fixed_color((int16_t)r, (int16_t)g, (int16_t)b),
+                          alloc_color((int16_t)r, (int16_t)g, (int16_t)b))
+                    << r << "," << g << "," << b;
+    const int16_t odd[][3] = {{300, -20, 1000}, {-32768, 32767, 128}, {256, 256, 256}, {-1, 0, 255},
+                              {255, 256, 0}, {16, -1, 32}, {32767, 32767, 32767}};
+    for (const auto &c : odd)
+        EXPECT_EQ(alloc_fixed_color(c[0], c[1], c[2]), alloc_color(c[0], c[1], c[2]));
+}
+
+TEST_F(PaletteTest, APaletteNotTheFixedOneIsSeenAsSuch)
+{
+    ASSERT_TRUE(palette_is_fixed());
+    palette_table.entries[200].g ^= 4;
+    EXPECT_FALSE(palette_is_fixed());
+    setup_fixed_palette();
+    EXPECT_TRUE(palette_is_fixed());
+}
+
 TEST_F(PaletteTest, SetupProgramsTheDacInOrderAndLogs)
 {
     vga_power_on();

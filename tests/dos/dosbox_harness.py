@@ -58,7 +58,7 @@ frameskip=0
 xms={xms}
 [cpu]
 core=normal
-cycles=max
+cycles={cycles}
 [mixer]
 nosound=true
 [autoexec]
@@ -142,13 +142,15 @@ class DosRun:
     """One run of LUMO16.COM in a DOSBox of its own."""
 
     def __init__(self, arguments, scene=None, files=None, memory=None, xms=True, machine="svga_s3",
-                 cdrom=False, com=None, **batch_options):
+                 cdrom=False, com=None, cycles="max", **batch_options):
         """`arguments`: one string, or a list for runs one after another;
         `files`: DOS name -> host path; `memory`: DOSBox's memsize in MiB;
         `xms`: whether DOSBox offers its XMS driver; `machine`: DOSBox's
         video card; `cdrom`: LUMO16.COM and its scene on a read-only D:,
         the current drive of the runs; `com`: None for LUMO16.COM on the
-        drive, or False when `files` bring it. The rest goes to batch()."""
+        drive, its path for another one, or False when `files` bring it;
+        `cycles`: DOSBox's CPU speed ("fixed 30000": about a 486DX2-66).
+        The rest goes to batch()."""
         self.work = tempfile.mkdtemp(prefix="lumo16-dosbox-")
         self.drive = os.path.join(self.work, "c")
         self.captures = os.path.join(self.work, "captures")
@@ -161,8 +163,8 @@ class DosRun:
             os.makedirs(program_drive)
             more_mounts = f"mount d {program_drive} -t cdrom"
             batch_options["from_drive"] = "D:"
-        if com is None:
-            shutil.copy(COM, os.path.join(program_drive, "LUMO16.COM"))
+        if com is not False:
+            shutil.copy(com or COM, os.path.join(program_drive, "LUMO16.COM"))
         if scene:
             shutil.copy(os.path.join(ROOT, "scenes", scene + ".scn"), os.path.join(program_drive, SCENES[scene]))
         for name, path in dict(dos_tools(), **(files or {})).items():
@@ -173,7 +175,8 @@ class DosRun:
         config = os.path.join(self.work, "dosbox.conf")
         with open(config, "w") as f:
             f.write(CONFIG.format(captures=self.captures, drive=self.drive, memory=memory or DEFAULT_MEMORY,
-                                  xms="true" if xms else "false", machine=machine, more_mounts=more_mounts))
+                                  xms="true" if xms else "false", machine=machine, more_mounts=more_mounts,
+                                  cycles=cycles))
         self.xvfb, self.display = start_xvfb("800x600x24")
         self.env = dict(os.environ, DISPLAY=self.display, SDL_AUDIODRIVER="dummy")
         self.started = time.monotonic()
