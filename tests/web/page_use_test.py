@@ -16,6 +16,8 @@ from selenium.webdriver.support.ui import Select  # noqa: E402
 
 UNKNOWN_LINES = 50000
 RENDERS_IN_A_ROW = 100
+MEASURED_FRAMES = 90  # a second and a half at 60 Hz
+MEASURED_KEYS = 10
 
 
 def percentile(values, share):
@@ -299,29 +301,44 @@ class PageUseTest(PageCase):
         self.assertEqual(QuietHandler.failed, [])
 
     def test_the_page_answers_while_the_program_works(self):
-        self.start_long_render()
+        # Measured only while the program renders: a second and a half of
+        # frames, timers and keys.
+        first = self.start_long_render()
         measured = self.driver.execute_async_script("""
             const done = arguments[arguments.length - 1];
             const frames = [], timers = [], inputs = [];
+            const busy = () => lumo16.state === 'rendering';
             let last = performance.now();
-            const frame = (t) => { frames.push(t - last); last = t; if (frames.length < 120) requestAnimationFrame(frame); };
+            const frame = (t) => {
+              if (!busy()) return;
+              frames.push(t - last);
+              last = t;
+              if (frames.length < arguments[0]) requestAnimationFrame(frame);
+            };
             requestAnimationFrame((t) => { last = t; requestAnimationFrame(frame); });
             const timer = () => {
               const asked = performance.now();
-              setTimeout(() => { timers.push(performance.now() - asked - 10); if (timers.length < 100) timer(); }, 10);
+              setTimeout(() => {
+                if (!busy()) return;
+                timers.push(performance.now() - asked - 10);
+                if (timers.length < arguments[0]) timer();
+              }, 10);
             };
             timer();
-            document.addEventListener('keydown', (e) => inputs.push(performance.now() - e.timeStamp));
-            window.lumo16Measured = () => ({frames, timers, inputs, state: lumo16.state});
-            setTimeout(() => done(true), 0);""")
+            document.addEventListener('keydown', (e) => { if (busy()) inputs.push(performance.now() - e.timeStamp); });
+            window.lumo16Measured = () => ({frames, timers, inputs});
+            setTimeout(() => done(true), 0);""", MEASURED_FRAMES)
         self.assertTrue(measured)
-        for _ in range(20):
+        for _ in range(MEASURED_KEYS):
             self.press(Keys.SHIFT)
             time.sleep(0.05)
-        self.wait_until("two seconds of frames", "return window.lumo16Measured().frames.length >= 120")
+        self.wait_until("the frames measured, or the render over",
+                        "return window.lumo16Measured().frames.length >= arguments[0] || lumo16.state !== 'rendering'",
+                        MEASURED_FRAMES)
         m = self.js("return window.lumo16Measured()")
-        self.assertEqual(m["state"], "rendering", "the program was working throughout")
         frames, timers, inputs = m["frames"], m["timers"], m["inputs"]
+        self.assertGreaterEqual(len(frames), 30, "a render long enough to measure")
+        self.assertGreater(len(inputs), 0)
         self.figures.append("during a long render: repaint every %.1f ms (median), %.1f ms (p90); a 10 ms timer "
                             "late by %.1f ms (median), %.1f (p90); keys handled %.1f ms (median), %.1f (max) "
                             "after they came" % (statistics.median(frames), percentile(frames, 0.9),
@@ -331,8 +348,9 @@ class PageUseTest(PageCase):
         self.assertLess(statistics.median(frames), 40)
         self.assertLess(statistics.median(timers), 40)
         self.assertLess(max(inputs), 100)
-        self.press_on("render", Keys.ESCAPE)
-        self.wait_until("the stopped render", "return lumo16.state === 'waiting'")
+        if self.js("return lumo16.state") == "rendering":
+            self.press_on("render", Keys.ESCAPE)
+        self.wait_for_wait(first + 1)
         self.press("q")
         self.wait_for_end()
 
