@@ -30,7 +30,7 @@ inline float sphere_c(Vector3f c, Vector3f o, float r)
                    (double)r * r);
 }
 
-inline int sphere_hit_t(const SphereGeometry &sphere, RaySegment segment, float *t)
+inline int sphere_hit_t(const SphereGeometry &sphere, const RaySegment &segment, float *t)
 {
     const Vector3f &o = segment.origin;
     const Vector3f &d = segment.dir;
@@ -89,12 +89,12 @@ inline int plane_hit_t_from(const PlaneGeometry &plane, double numerator, Vector
     return 1;
 }
 
-inline int plane_hit_t(const PlaneGeometry &plane, RaySegment segment, float *t)
+inline int plane_hit_t(const PlaneGeometry &plane, const RaySegment &segment, float *t)
 {
     return plane_hit_t_from(plane, plane_numerator(plane, segment.origin), segment.dir, t);
 }
 
-inline int object_hit_t(const SceneObject &object, RaySegment segment, float *t)
+inline int object_hit_t(const SceneObject &object, const RaySegment &segment, float *t)
 {
     switch (object.type) {
     case OBJECT_SPHERE:
