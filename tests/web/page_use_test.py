@@ -8,7 +8,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import page_harness  # noqa: E402
-from page_harness import REFERENCES, SCENES, PageCase, QuietHandler, long_scene, native_run, scene_text  # noqa: E402
+from page_harness import REFERENCES, SCENES, TIMEOUT, PageCase, QuietHandler, long_scene, native_run, scene_text  # noqa: E402
 
 from selenium.webdriver.common.by import By  # noqa: E402
 from selenium.webdriver.common.keys import Keys  # noqa: E402
@@ -16,6 +16,27 @@ from selenium.webdriver.support.ui import Select  # noqa: E402
 
 UNKNOWN_LINES = 50000
 RENDERS_IN_A_ROW = 100
+# Render, wait, q, wait for the end, N times; then the heap after a full
+# collection.
+RENDERS_IN_THE_PAGE = """
+const [count, done] = [arguments[0], arguments[arguments.length - 1]];
+const render = document.getElementById('render');
+const until = (test) => new Promise((resolve) => {
+  const look = () => (test() ? resolve() : setTimeout(look, 5));
+  look();
+});
+(async () => {
+  for (let i = 0; i < count; ++i) {
+    render.click();
+    await until(() => lumo16.state === 'waiting');
+    document.body.dispatchEvent(new KeyboardEvent('keydown', {key: 'q', bubbles: true, cancelable: true}));
+    await until(() => lumo16.state === 'ended');
+  }
+  gc();
+  gc();  // a second collection takes what the first left to finalise
+  done(performance.memory.usedJSHeapSize);
+})();
+"""
 MEASURED_FRAMES = 90  # a second and a half at 60 Hz
 MEASURED_KEYS = 10
 
@@ -355,21 +376,20 @@ class PageUseTest(PageCase):
         self.wait_for_end()
 
     def test_many_renders_in_a_row_leave_nothing_behind(self):
-        def heap():
-            return self.js("if (window.gc) gc(); return performance.memory.usedJSHeapSize")
-
+        # The renders are driven from inside the page, as a user's clicks and
+        # keys come: the driver's own script calls would leave objects of
+        # their own in the page's heap.
+        self.driver.set_script_timeout(TIMEOUT)
         heaps = {}
-        for n in range(1, RENDERS_IN_A_ROW + 1):
-            first = self.render(scene_text("twoballs"), "320x200")
-            self.wait_for_wait(first + 1)
-            self.press("q")
-            self.assertEqual(self.wait_for_end(), 0)
-            if n in (10, RENDERS_IN_A_ROW // 2, RENDERS_IN_A_ROW):
-                heaps[n] = heap()
+        done = 0
+        for n in (10, RENDERS_IN_A_ROW // 2, RENDERS_IN_A_ROW):
+            heaps[n] = self.driver.execute_async_script(RENDERS_IN_THE_PAGE, n - done)
+            done = n
+        self.assertEqual(self.js("return lumo16.exitStatus"), 0)
         self.assert_workers_end(1)
         self.figures.append(f"{RENDERS_IN_A_ROW} renders in a row: the page's heap after "
                             + ", ".join(f"{n}: {h / 2**20:.2f} MiB" for n, h in heaps.items())
                             + f"; workers left: {len(self.workers())} (the one made ahead)")
-        # Nothing kept per run (a run's own memory is its worker's, gone with it):
-        # the heap stays within the collector's noise of where it was.
-        self.assertLess(heaps[RENDERS_IN_A_ROW], heaps[10] + 8 * 2**20)
+        # Nothing kept per run (a run's own memory is its worker's, gone with
+        # it): the heap stays within the collector's noise of where it was.
+        self.assertLess(heaps[RENDERS_IN_A_ROW], heaps[10] + 2**20)
