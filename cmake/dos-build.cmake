@@ -31,6 +31,9 @@ set(DOS_SOURCES
   platform/dos/libc/string.cpp platform/dos/libc/x87.cpp)
 
 add_library(lumo16_dos_objects OBJECT ${DOS_SOURCES})
+# The list walks, where a small scene's render spends most of its time, are
+# optimised for speed: the segment has room for that much more code.
+set_source_files_properties(trace/hit_search.cpp TARGET_DIRECTORY lumo16_dos_objects PROPERTIES COMPILE_OPTIONS -O2)
 target_include_directories(lumo16_dos_objects PRIVATE ${CMAKE_SOURCE_DIR})
 # Our C library's headers, and of the compiler's own only the freestanding ones.
 # (CMake drops the compiler's own folder from include lists: it is given

@@ -100,6 +100,7 @@ inline Slab slab(Lanes to_centre, Lanes half, Lanes margin, const SegmentLanes &
 // Which of a node's four boxes the segment can reach between t = 0 and
 // t = `until` (at most 1), as bits; `enter` gets, per lane, a t no later
 // than where it comes in.
+#if !defined(LUMO16_TARGET_DOS)
 inline int32_t reaching_lanes(const Lanes centre[3], const Lanes half[3], Lanes fixed_margin,
                               const SegmentLanes &s, float until, Lanes *enter)
 {
@@ -116,3 +117,38 @@ inline int32_t reaching_lanes(const Lanes centre[3], const Lanes half[3], Lanes 
     *enter = first;
     return lane_bits_of(first <= last);
 }
+#else
+// The same test lane by lane: on the x87 the four-lane form is spelled out
+// operation by operation, four times the code in a segment that has little
+// room. Wider intermediates only bring it nearer the exact answer, which
+// the margin already bounds.
+inline int32_t reaching_lanes(const Lanes centre[3], const Lanes half[3], Lanes fixed_margin,
+                              const SegmentLanes &s, float until, Lanes *enter)
+{
+    int32_t bits = 0;
+    for (int i = 0; i < LANES; ++i) {
+        float to_centre[3];
+        float distance = 0.0f;
+        for (int k = 0; k < 3; ++k) {
+            to_centre[k] = centre[k][i] - s.origin[k][i];
+            float magnitude = (float)fabs((double)to_centre[k]);
+            distance = magnitude > distance ? magnitude : distance;
+        }
+        float margin = distance * LANE_DISTANCE_ERROR + (fixed_margin[i] + s.origin_margin[i]);
+        float first = 0.0f;
+        float last = until;
+        for (int k = 0; k < 3; ++k) {
+            float centre_t = to_centre[k] * s.inverse[k][i];
+            float half_t = (half[k][i] + margin) * s.magnitude[k][i];
+            float in = centre_t - half_t;
+            float out = centre_t + half_t;
+            first = in > first ? in : first;
+            last = out < last ? out : last;
+        }
+        (*enter)[i] = first;
+        if (first <= last)
+            bits |= 1 << i;
+    }
+    return bits;
+}
+#endif
