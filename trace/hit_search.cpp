@@ -10,9 +10,10 @@ const SceneObject *list_nearest_hit(RaySegment segment, HitRecord *hit)
     const SceneObject *nearest = nullptr;
     float nearest_t = 0;
     float t;
+    const SphereTestTerms terms = sphere_test_terms(segment);
     for (const SceneObject *o = first_object(); o; o = o->next) {
         // Strictly nearer: on a tie the object nearer the list head stays.
-        if (object_hit_t(*o, segment, &t) && (!nearest || t < nearest_t)) {
+        if (object_hit_t(*o, segment, terms, &t) && (!nearest || t < nearest_t)) {
             nearest = o;
             nearest_t = t;
         }
@@ -25,8 +26,9 @@ const SceneObject *list_nearest_hit(RaySegment segment, HitRecord *hit)
 const SceneObject *list_any_hit(RaySegment segment)
 {
     float t;
+    const SphereTestTerms terms = sphere_test_terms(segment);
     for (const SceneObject *o = first_object(); o; o = o->next) {
-        if (object_hit_t(*o, segment, &t))
+        if (object_hit_t(*o, segment, terms, &t))
             return o;
     }
     return nullptr;

@@ -30,29 +30,43 @@ inline float sphere_c(Vector3f c, Vector3f o, float r)
                    (double)r * r);
 }
 
-inline int sphere_hit_t(const SphereGeometry &sphere, const RaySegment &segment, float *t)
+// What the sphere test takes from the segment alone: the same for every
+// sphere a search tries the segment on, so worked out once for them all.
+struct SphereTestTerms {
+    float a;  // |D|^2
+    double twice_dir[3];
+    double twice_a;
+    double four_a;
+};
+
+inline SphereTestTerms sphere_test_terms(const RaySegment &segment)
+{
+    const Vector3f &d = segment.dir;
+    float a = (float)vec_dot(d, d);
+    return {a, {2.0f * (double)d.x, 2.0f * (double)d.y, 2.0f * (double)d.z}, 2.0f * (double)a, 4.0f * (double)a};
+}
+
+inline int sphere_hit_t(const SphereGeometry &sphere, const RaySegment &segment, const SphereTestTerms &terms,
+                        float *t)
 {
     const Vector3f &o = segment.origin;
-    const Vector3f &d = segment.dir;
     const Vector3f &c = sphere.center;
     float r = sphere.radius;
 
-    float a = (float)vec_dot(d, d);
     // A zero-length segment reaches nothing, and a sphere of radius 0 has no
     // surface to meet (its normal would be 0/0).
-    if (a == 0.0f || r == 0.0f)
+    if (terms.a == 0.0f || r == 0.0f)
         return 0;
-    float b = (float)((2.0f * (double)d.x) * ((double)o.x - c.x) +
-                      (2.0f * (double)d.y) * ((double)o.y - c.y) +
-                      (2.0f * (double)d.z) * ((double)o.z - c.z));
+    float b = (float)(terms.twice_dir[0] * ((double)o.x - c.x) + terms.twice_dir[1] * ((double)o.y - c.y) +
+                      terms.twice_dir[2] * ((double)o.z - c.z));
     float cc = sphere_c(c, o, r);
 
-    float discriminant = (float)((double)b * b - (4.0f * (double)a) * cc);
+    float discriminant = (float)((double)b * b - terms.four_a * cc);
     if (discriminant < 0.0f)
         return 0;
     float s = (float)sqrt((double)discriminant);
-    float far_root = (float)((-(double)b + s) / (2.0f * (double)a));
-    float near_root = (float)((-(double)b - s) / (2.0f * (double)a));
+    float far_root = (float)((-(double)b + s) / terms.twice_a);
+    float near_root = (float)((-(double)b - s) / terms.twice_a);
 
     // One root at or past the near end and one at or before the far end make
     // a hit, even when no single root lies inside the window.
@@ -63,6 +77,11 @@ inline int sphere_hit_t(const SphereGeometry &sphere, const RaySegment &segment,
     // Inside the sphere the far root is taken even when it lies beyond 1.
     *t = near_root >= HIT_T_MIN ? near_root : far_root;
     return 1;
+}
+
+inline int sphere_hit_t(const SphereGeometry &sphere, const RaySegment &segment, float *t)
+{
+    return sphere_hit_t(sphere, segment, sphere_test_terms(segment), t);
 }
 
 // The part of the plane test that depends on the segment's origin alone.
@@ -92,6 +111,20 @@ inline int plane_hit_t_from(const PlaneGeometry &plane, double numerator, Vector
 inline int plane_hit_t(const PlaneGeometry &plane, const RaySegment &segment, float *t)
 {
     return plane_hit_t_from(plane, plane_numerator(plane, segment.origin), segment.dir, t);
+}
+
+// With the sphere test's terms worked out once for a search's segment.
+inline int object_hit_t(const SceneObject &object, const RaySegment &segment, const SphereTestTerms &terms,
+                        float *t)
+{
+    switch (object.type) {
+    case OBJECT_SPHERE:
+        return sphere_hit_t(object.sphere, segment, terms, t);
+    case OBJECT_PLANE:
+        return plane_hit_t(object.plane, segment, t);
+    default:
+        return 0;
+    }
 }
 
 inline int object_hit_t(const SceneObject &object, const RaySegment &segment, float *t)
