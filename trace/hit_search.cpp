@@ -52,11 +52,40 @@ const SceneObject *any_hit(RaySegment segment)
     return list_any_hit(segment);
 }
 
+// A scene without an index, and without the batches: objects outer, lights
+// inner, so that what a sphere's test takes from the point alone (its c) is
+// worked out once for all the point's lights. Each light's answer is the
+// list walk's: whether any object blocks its segment.
+static uint32_t list_lights_blocked(Vector3f point, const Vector3f to_light[], uint32_t wanted)
+{
+    SphereTestTerms terms[MAX_LIGHTS];
+    for (uint32_t left = wanted; left; left &= left - 1) {
+        int16_t i = (int16_t)__builtin_ctz(left);
+        terms[i] = sphere_test_terms({point, to_light[i]});
+    }
+    uint32_t open = wanted;  // not yet found blocked
+    float t;
+    for (const SceneObject *o = first_object(); o && open; o = o->next) {
+        bool sphere = o->type == OBJECT_SPHERE;
+        float cc = sphere ? sphere_c(o->sphere.center, point, o->sphere.radius) : 0.0f;
+        for (uint32_t left = open; left; left &= left - 1) {
+            int16_t i = (int16_t)__builtin_ctz(left);
+            RaySegment shadow = {point, to_light[i]};
+            bool met = sphere ? sphere_hit_t(o->sphere, shadow, terms[i], cc, &t) : object_hit_t(*o, shadow, &t);
+            if (met)
+                open &= ~(1u << i);
+        }
+    }
+    return wanted & ~open;
+}
+
 uint32_t lights_blocked(Vector3f point, const Vector3f to_light[], uint32_t wanted)
 {
     // Small scenes have no index: their lights are tested two at a time.
     if (list_batches.built)
         return batched_lights_blocked(point, to_light, wanted);
+    if (scene_index.node_count == 0)
+        return list_lights_blocked(point, to_light, wanted);
     uint32_t blocked = 0;
     for (uint32_t left = wanted; left; left &= left - 1) {
         int16_t i = (int16_t)__builtin_ctz(left);

@@ -46,20 +46,20 @@ inline SphereTestTerms sphere_test_terms(const RaySegment &segment)
     return {a, {2.0f * (double)d.x, 2.0f * (double)d.y, 2.0f * (double)d.z}, 2.0f * (double)a, 4.0f * (double)a};
 }
 
+// With c = sphere_c(centre, origin, radius) given: the same for every
+// segment from one origin, as a point's shadow segments to its lights.
 inline int sphere_hit_t(const SphereGeometry &sphere, const RaySegment &segment, const SphereTestTerms &terms,
-                        float *t)
+                        float cc, float *t)
 {
     const Vector3f &o = segment.origin;
     const Vector3f &c = sphere.center;
-    float r = sphere.radius;
 
     // A zero-length segment reaches nothing, and a sphere of radius 0 has no
     // surface to meet (its normal would be 0/0).
-    if (terms.a == 0.0f || r == 0.0f)
+    if (terms.a == 0.0f || sphere.radius == 0.0f)
         return 0;
     float b = (float)(terms.twice_dir[0] * ((double)o.x - c.x) + terms.twice_dir[1] * ((double)o.y - c.y) +
                       terms.twice_dir[2] * ((double)o.z - c.z));
-    float cc = sphere_c(c, o, r);
 
     float discriminant = (float)((double)b * b - terms.four_a * cc);
     if (discriminant < 0.0f)
@@ -77,6 +77,12 @@ inline int sphere_hit_t(const SphereGeometry &sphere, const RaySegment &segment,
     // Inside the sphere the far root is taken even when it lies beyond 1.
     *t = near_root >= HIT_T_MIN ? near_root : far_root;
     return 1;
+}
+
+inline int sphere_hit_t(const SphereGeometry &sphere, const RaySegment &segment, const SphereTestTerms &terms,
+                        float *t)
+{
+    return sphere_hit_t(sphere, segment, terms, sphere_c(sphere.center, segment.origin, sphere.radius), t);
 }
 
 inline int sphere_hit_t(const SphereGeometry &sphere, const RaySegment &segment, float *t)

@@ -12,7 +12,8 @@
 
 namespace {
 
-const int BUFFER_SIZE = 512;
+// Small: eight of them share the 64 KiB segment with the program.
+const int BUFFER_SIZE = 256;
 const int MAX_FILES = 8;
 const char END_OF_TEXT = 0x1A;
 
