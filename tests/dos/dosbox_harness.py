@@ -251,6 +251,11 @@ class DosRun:
         }
 
     def close(self):
+        # A run that failed or timed out leaves nothing behind either.
+        for process in (self.dosbox, self.xvfb):
+            if process.poll() is None:
+                process.kill()
+                process.wait()
         shutil.rmtree(self.work, ignore_errors=True)
 
 
