@@ -8,20 +8,8 @@ install(FILES docs/lumo16.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(DIRECTORY scenes/ DESTINATION ${CMAKE_INSTALL_DATADIR}/lumo16/scenes FILES_MATCHING PATTERN "*.scn")
 install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
-# LUMO16.COM needs a g++ that makes x86 code: this build's own where it
-# does, else Debian's cross compiler for i686 where it is installed.
-set(LUMO16_X86_CROSS_NAMES "i686-linux-gnu-g++;x86_64-linux-gnu-g++" CACHE STRING
-    "Cross compilers for x86 that can build LUMO16.COM on another CPU")
-function(find_dos_compiler result)
-  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -dumpmachine OUTPUT_VARIABLE machine
-                  OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
-  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND machine MATCHES "^(x86_64|i[3-6]86)-")
-    set(${result} g++ PARENT_SCOPE)  # with the host's own ld and objcopy
-    return()
-  endif()
-  find_program(LUMO16_X86_CROSS_CXX NAMES ${LUMO16_X86_CROSS_NAMES})
-  set(${result} "${LUMO16_X86_CROSS_CXX}" PARENT_SCOPE)
-endfunction()
+# LUMO16.COM needs a g++ that makes x86 code (cmake/dos-compiler.cmake).
+include(cmake/dos-compiler.cmake)
 
 if(LUMO16_INSTALL_DOS)
   find_dos_compiler(dos_compiler)

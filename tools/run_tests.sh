@@ -15,14 +15,8 @@ done
 # LUMO16.COM, and its pictures in DOSBox against the host build's: with
 # the host's g++ where it makes x86 code, else with Debian's cross compiler.
 echo "=== dos ==="
-dos_cxx=""
-if g++ -dumpmachine | grep -Eq '^(x86_64|i[3-6]86)-'; then
-  dos_cxx=g++
-elif command -v i686-linux-gnu-g++ >/dev/null; then
-  dos_cxx=i686-linux-gnu-g++
-fi
-if [ -n "$dos_cxx" ]; then
-  cmake --preset dos -DLUMO16_DOS_CXX="$dos_cxx" >/dev/null
+if [ -n "$(cmake -P cmake/dos-compiler.cmake)" ]; then
+  cmake --preset dos >/dev/null
   cmake --build --preset dos
   python3 tests/dos/dosbox_test.py build/dos/LUMO16.COM build/release/lumo16
 else

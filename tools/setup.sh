@@ -37,6 +37,11 @@ installed() {
   dpkg-query -W -f='${Architecture} ${db:Status-Abbrev}\n' "$1" 2>/dev/null | grep -Eq "^(${wanted}) ii \$"
 }
 
+# The architectures that names like libpng-dev:arm64 ask for.
+foreign_architectures() {
+  printf '%s\n' "$@" | sed -n 's/.*:\(.*\)/\1/p' | sort -u
+}
+
 missing_packages() {
   local package
   for package in "$@"; do
@@ -70,7 +75,8 @@ install_missing() {
     echo "lumo16 needs these Debian packages: $missing" >&2
     echo "Install them as root with:" >&2
     local foreign
-    for foreign in $(printf '%s\n' $missing | sed -n 's/.*:\(.*\)/\1/p' | sort -u); do
+    # shellcheck disable=SC2086
+    for foreign in $(foreign_architectures $missing); do
       echo "  dpkg --add-architecture $foreign" >&2
     done
     echo "  apt-get update && $line" >&2
@@ -79,7 +85,8 @@ install_missing() {
   echo "Installing: $missing"
   # Packages of another architecture (libpng-dev:arm64) need it added first.
   local arch
-  for arch in $(printf '%s\n' $missing | sed -n 's/.*:\(.*\)/\1/p' | sort -u); do
+  # shellcheck disable=SC2086
+  for arch in $(foreign_architectures $missing); do
     dpkg --print-foreign-architectures | grep -qx "$arch" || "${run[@]}" dpkg --add-architecture "$arch"
   done
   "${run[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq

@@ -53,9 +53,10 @@ const SceneObject *any_hit(RaySegment segment)
 }
 
 // A scene without an index, and without the batches: objects outer, lights
-// inner, so that what a sphere's test takes from the point alone (its c) is
-// worked out once for all the point's lights. Each light's answer is the
-// list walk's: whether any object blocks its segment.
+// inner, so that what an object's test takes from the point alone (a
+// sphere's c, a plane's numerator) is worked out once for all the point's
+// lights. Each light's answer is the list walk's: whether any object
+// blocks its segment.
 static uint32_t list_lights_blocked(Vector3f point, const Vector3f to_light[], uint32_t wanted)
 {
     SphereTestTerms terms[MAX_LIGHTS];
@@ -67,11 +68,14 @@ static uint32_t list_lights_blocked(Vector3f point, const Vector3f to_light[], u
     float t;
     for (const SceneObject *o = first_object(); o && open; o = o->next) {
         bool sphere = o->type == OBJECT_SPHERE;
+        if (!sphere && o->type != OBJECT_PLANE)
+            continue;
         float cc = sphere ? sphere_c(o->sphere.center, point, o->sphere.radius) : 0.0f;
+        double numerator = sphere ? 0.0 : plane_numerator(o->plane, point);
         for (uint32_t left = open; left; left &= left - 1) {
             int16_t i = (int16_t)__builtin_ctz(left);
-            RaySegment shadow = {point, to_light[i]};
-            bool met = sphere ? sphere_hit_t(o->sphere, shadow, terms[i], cc, &t) : object_hit_t(*o, shadow, &t);
+            bool met = sphere ? sphere_hit_t(o->sphere, {point, to_light[i]}, terms[i], cc, &t)
+                              : plane_hit_t_from(o->plane, numerator, to_light[i], &t);
             if (met)
                 open &= ~(1u << i);
         }

@@ -4,8 +4,8 @@
 //   {type: "start", args, scene, keyScript}
 //   {type: "keys", codes}         PC key codes, in the order typed
 // and gets back "ready", "frame" (the RGBA picture, transferred), "text"
-// (standard error, in batches), "wait" (the program blocks for a key),
-// "exit" (its status) and "fault".
+// (standard error, in batches), "wait" (the program blocks for a key) and
+// "exit" (its status; a program that faults ends with 1).
 "use strict";
 importScripts("lumo16.js");
 
