@@ -21,6 +21,20 @@ struct RaySegment {
     Vector3f dir;
 };
 
+// A float as it is stored. The compiler turns (float)((double)a - b), a
+// and b floats, into one float operation, and (float)sqrt((double)a) into
+// sqrtf(a): the same values where floats are rounded as they are made. The
+// x87 keeps such a result at double's precision while it stays in a
+// register; through memory it is rounded as on every other target. Every
+// operation on floats alone goes through here.
+inline float stored_float(float x)
+{
+#if defined(__i386__) && !defined(__SSE2__)
+    asm("" : "+m"(x));
+#endif
+    return x;
+}
+
 // a . b, summed left to right in double, not rounded.
 inline double vec_dot(Vector3f a, Vector3f b)
 {
@@ -30,7 +44,8 @@ inline double vec_dot(Vector3f a, Vector3f b)
 // a - b per axis, each component rounded to float.
 inline Vector3f vec_sub(Vector3f a, Vector3f b)
 {
-    return {(float)((double)a.x - b.x), (float)((double)a.y - b.y), (float)((double)a.z - b.z)};
+    return {stored_float((float)((double)a.x - b.x)), stored_float((float)((double)a.y - b.y)),
+            stored_float((float)((double)a.z - b.z))};
 }
 
 // Length as the float-rounded square root of v . v.
@@ -43,7 +58,8 @@ inline float vec_length(Vector3f v)
 // what a zero length means.
 inline Vector3f vec_div(Vector3f v, float length)
 {
-    return {(float)((double)v.x / length), (float)((double)v.y / length), (float)((double)v.z / length)};
+    return {stored_float((float)((double)v.x / length)), stored_float((float)((double)v.y / length)),
+            stored_float((float)((double)v.z / length))};
 }
 
 inline Vector3f vec_cross(Vector3f a, Vector3f b)

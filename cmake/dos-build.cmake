@@ -1,17 +1,23 @@
 # LUMO16.COM: the portable core, the DOS seam and a small C library of our
 # own, linked into one 64 KiB segment.
 enable_language(ASM)
+# Its compile commands: a test reads the code the compiler makes of them.
+set(CMAKE_EXPORT_COMPILE_COMMANDS ON)
 
 execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=include
                 OUTPUT_VARIABLE GCC_OWN_INCLUDE OUTPUT_STRIP_TRAILING_WHITESPACE)
 
 set(DOS_FLAGS
-  -m16 -march=i386 -mtune=i386 -mfpmath=387 -mno-sse -fno-pic -fno-pie -Os
+  -m16 -march=i386 -mtune=i386 -mfpmath=387 -mno-sse -fno-pic -fno-pie -O2
   -ffreestanding -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables -fno-unwind-tables
   -fno-stack-protector -fno-threadsafe-statics -fno-math-errno -ffunction-sections -fdata-sections
-  # The same numbers as the host: no fused operations, and every float
-  # variable rounded to 32 bits where it is stored (x87 registers are wider).
-  -ffp-contract=off -ffloat-store -fno-tree-slp-vectorize
+  # The same numbers as the host: no fused operations. The x87 works at
+  # double precision (crt0.S sets it), so doubles need no stores; a float is
+  # rounded where it goes through memory, which every conversion to float
+  # does, and an operation on two floats does through stored_float
+  # (base/vector.h, held to it by tests/tools/x87_rounding_test.py).
+  # Storing every variable (-ffloat-store) took a third of the render.
+  -ffp-contract=off -fno-tree-slp-vectorize
   # The assembler's 16-bit mode puts no 32-bit address prefix on string
   # instructions, which would then use SI and DI alone and miss every block
   # above 64 KiB: block copies and fills are plain loops, and loops are
@@ -31,9 +37,6 @@ set(DOS_SOURCES
   platform/dos/libc/string.cpp platform/dos/libc/x87.cpp)
 
 add_library(lumo16_dos_objects OBJECT ${DOS_SOURCES})
-# The list walks, where a small scene's render spends most of its time, are
-# optimised for speed: the segment has room for that much more code.
-set_source_files_properties(trace/hit_search.cpp TARGET_DIRECTORY lumo16_dos_objects PROPERTIES COMPILE_OPTIONS -O2)
 target_include_directories(lumo16_dos_objects PRIVATE ${CMAKE_SOURCE_DIR})
 # Our C library's headers, and of the compiler's own only the freestanding ones.
 # (CMake drops the compiler's own folder from include lists: it is given

@@ -18,6 +18,7 @@ echo "=== dos ==="
 if [ -n "$(cmake -P cmake/dos-compiler.cmake)" ]; then
   cmake --preset dos >/dev/null
   cmake --build --preset dos
+  python3 tests/tools/x87_rounding_test.py build/dos
   python3 tests/dos/dosbox_test.py build/dos/LUMO16.COM build/release/lumo16
 else
   echo "skipped: no g++ for x86 here to build LUMO16.COM (Debian's g++-i686-linux-gnu would)"
@@ -32,6 +33,7 @@ if [ "$(dpkg --print-architecture)" = amd64 ]; then
     cmake --build --preset "$preset"
     (cd "build/$preset" && cpack -G DEB >/dev/null)
   done
+  python3 tests/tools/x87_rounding_test.py build/i686
   python3 tests/e2e/other_cpu_test.py build/release/lumo16 build/i686/lumo16
   python3 tests/e2e/other_cpu_test.py build/release/lumo16 qemu-aarch64 -L / build/arm64/lumo16
   python3 tests/tools/dos_compiler_test.py

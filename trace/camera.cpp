@@ -26,7 +26,7 @@ RaySegment primary_ray_through(const CameraBasis &basis, int16_t px, int16_t py)
 {
     Vector3f p = image_plane_point(px, py);
     // Scaled in camera space, then rotated into the world.
-    Vector3f q = {(float)((double)p.x * RAY_REACH), (float)((double)p.y * RAY_REACH),
+    Vector3f q = {stored_float((float)((double)p.x * RAY_REACH)), stored_float((float)((double)p.y * RAY_REACH)),
                   (float)((double)IMAGE_PLANE_DISTANCE * RAY_REACH)};
     const Vector3f &r = basis.right;
     const Vector3f &u = basis.up;

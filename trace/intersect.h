@@ -64,7 +64,7 @@ inline int sphere_hit_t(const SphereGeometry &sphere, const RaySegment &segment,
     float discriminant = (float)((double)b * b - terms.four_a * cc);
     if (discriminant < 0.0f)
         return 0;
-    float s = (float)sqrt((double)discriminant);
+    float s = stored_float((float)sqrt((double)discriminant));
     float far_root = (float)((-(double)b + s) / terms.twice_a);
     float near_root = (float)((-(double)b - s) / terms.twice_a);
 

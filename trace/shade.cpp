@@ -40,9 +40,9 @@ static Vector3f add_lights(Vector3f colour, const SurfaceMaterial &m, const HitR
 
 static Vector3f add_mirror(Vector3f colour, float reflectivity, const HitRecord &hit, int16_t depth)
 {
-    Vector3f dir = {(float)((double)hit.reflect_dir.x * RAY_REACH),
-                    (float)((double)hit.reflect_dir.y * RAY_REACH),
-                    (float)((double)hit.reflect_dir.z * RAY_REACH)};
+    Vector3f dir = {stored_float((float)((double)hit.reflect_dir.x * RAY_REACH)),
+                    stored_float((float)((double)hit.reflect_dir.y * RAY_REACH)),
+                    stored_float((float)((double)hit.reflect_dir.z * RAY_REACH))};
     Vector3f mirrored = cast_ray({hit.point, dir}, (int16_t)(depth + 1));
     return {(float)((double)reflectivity * mirrored.x + colour.x),
             (float)((double)reflectivity * mirrored.y + colour.y),

@@ -53,7 +53,7 @@ inline int indexed_sphere_hit_t(const SphereGeometry &sphere, double centre_squa
     float discriminant = (float)((double)b * b - s.four_a * cc);
     if (discriminant < 0.0f)
         return 0;
-    float root = (float)sqrt((double)discriminant);
+    float root = stored_float((float)sqrt((double)discriminant));
     float near_root = (float)((-(double)b - root) / s.twice_a);
     if (near_root >= HIT_T_MIN) {
         *t = near_root;
