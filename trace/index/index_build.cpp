@@ -1,10 +1,11 @@
 // Building the index: a binary tree by the surface area heuristic, then
-// folded into nodes of four children.
+// folded into nodes of four children, or of eight where the CPU has AVX.
 #include <math.h>
 #include <stdlib.h>
 #include <string.h>
 
 #include "base/checked_alloc.h"
+#include "trace/exact_lanes.h"
 #include "trace/list_batches.h"
 #include "trace/index/index_box.h"
 #include "trace/index/index_sphere.h"
@@ -299,14 +300,15 @@ void build_tree(BinaryTree *tree, const BuildThreads *threads)
     free(deferred.tasks);
 }
 
-// The binary nodes that become the lanes of one wide node: the node's two
-// children, then again and again the inner one of largest area opened up.
-int gather_lanes(const BinaryTree &tree, int32_t node, int32_t lanes[LANES])
+// The binary nodes that become the lanes of one node of `width`: the
+// node's two children, then again and again the inner one of largest area
+// opened up.
+int gather_lanes(const BinaryTree &tree, int32_t node, int32_t *lanes, int width)
 {
     int n = 0;
     lanes[n++] = node + 1;
     lanes[n++] = tree.nodes[node].second;
-    while (n < LANES) {
+    while (n < width) {
         int widest = -1;
         for (int i = 0; i < n; ++i) {
             const BinaryNode &b = tree.nodes[lanes[i]];
@@ -322,7 +324,8 @@ int gather_lanes(const BinaryTree &tree, int32_t node, int32_t lanes[LANES])
     return n;
 }
 
-void set_lane(IndexNode *node, int lane, const ChildBox &box, int32_t child)
+template <typename Node>
+void set_lane(Node *node, int lane, const ChildBox &box, int32_t child)
 {
     for (int k = 0; k < 3; ++k) {
         node->centre[k][lane] = box.centre[k];
@@ -337,40 +340,61 @@ void set_lane(IndexNode *node, int lane, const ChildBox &box, int32_t child)
 // answers, without an infinity meeting another.
 const float EMPTY_HALF = -1e30f;
 
-IndexNode empty_node()
+template <typename Node>
+Node empty_node()
 {
-    IndexNode node = {};
+    Node node = {};
     for (int k = 0; k < 3; ++k)
-        node.half[k] = lanes_of(EMPTY_HALF);
+        for (int lane = 0; lane < Node::WIDTH; ++lane)
+            node.half[k][lane] = EMPTY_HALF;
     return node;
 }
 
-// The number of wide nodes that fold() makes of the subtree under `node`.
-int32_t count_folded(const BinaryTree &tree, int32_t node)
+// The number of nodes of `width` that fold() makes of the subtree under
+// `node`.
+int32_t count_folded(const BinaryTree &tree, int32_t node, int width)
 {
-    int32_t lanes[LANES];
-    int n = gather_lanes(tree, node, lanes);
+    int32_t lanes[WideIndexNode::WIDTH];
+    int n = gather_lanes(tree, node, lanes, width);
     int32_t count = 1;
     for (int i = 0; i < n; ++i)
         if (tree.nodes[lanes[i]].count > LEAF_SIZE)
-            count += count_folded(tree, lanes[i]);
+            count += count_folded(tree, lanes[i], width);
     return count;
 }
 
-// Folds the binary subtree under the inner node `node` into wide nodes;
-// returns the index of the first.
-int32_t fold(const BinaryTree &tree, int32_t node)
+// Folds the binary subtree under the inner node `node` into nodes; returns
+// the index of the first.
+template <typename Node>
+int32_t fold(const BinaryTree &tree, int32_t node, Node *nodes)
 {
     int32_t index = scene_index.node_count++;
-    scene_index.nodes[index] = empty_node();
-    int32_t lanes[LANES];
-    int n = gather_lanes(tree, node, lanes);
+    nodes[index] = empty_node<Node>();
+    int32_t lanes[Node::WIDTH];
+    int n = gather_lanes(tree, node, lanes, Node::WIDTH);
     for (int i = 0; i < n; ++i) {
         const BinaryNode &b = tree.nodes[lanes[i]];
-        int32_t child = b.count > LEAF_SIZE ? fold(tree, lanes[i]) : leaf_child(b.first, b.count);
-        set_lane(&scene_index.nodes[index], i, child_box(scene_index.spheres + b.first, b.count), child);
+        int32_t child = b.count > LEAF_SIZE ? fold(tree, lanes[i], nodes) : leaf_child(b.first, b.count);
+        set_lane(&nodes[index], i, child_box(scene_index.spheres + b.first, b.count), child);
     }
     return index;
+}
+
+// The nodes' memory, aligned to NODE_ALIGNMENT.
+template <typename Node>
+Node *node_memory(int32_t count)
+{
+    scene_index.node_block = checked_alloc((long)count * (long)sizeof(Node) + NODE_ALIGNMENT);
+    uintptr_t address = (uintptr_t)scene_index.node_block;
+    return (Node *)(address + (NODE_ALIGNMENT - address % NODE_ALIGNMENT));
+}
+
+template <typename Node>
+Node *fold_tree(const BinaryTree &tree)
+{
+    Node *nodes = node_memory<Node>(count_folded(tree, 0, Node::WIDTH));
+    fold(tree, 0, nodes);
+    return nodes;
 }
 
 }  // namespace
@@ -417,10 +441,11 @@ void build_scene_index(const BuildThreads *threads)
     // taken: only the last block goes back.)
     BinaryTree tree = {(BinaryNode *)checked_alloc(2L * scene_index.sphere_count * (long)sizeof(BinaryNode))};
     build_tree(&tree, threads);
-    int32_t wide = count_folded(tree, 0);
-    scene_index.node_block = checked_alloc((long)wide * (long)sizeof(IndexNode) + NODE_ALIGNMENT);
-    uintptr_t address = (uintptr_t)scene_index.node_block;
-    scene_index.nodes = (IndexNode *)(address + (NODE_ALIGNMENT - address % NODE_ALIGNMENT));
-    fold(tree, 0);
+#if defined(LUMO16_WIDE_INDEX)
+    if (wide_lanes)
+        scene_index.wide_nodes = fold_tree<WideIndexNode>(tree);
+    else
+#endif
+        scene_index.nodes = fold_tree<IndexNode>(tree);
     free(tree.nodes);
 }

@@ -1,10 +1,12 @@
-// The index's answers: the walk of the tree, nearest boxes first.
+// The index's answers: the walk of the tree, nearest boxes first, through
+// nodes of four children, or of eight where the CPU has AVX.
 #include "trace/index/scene_index.h"
 
 #include <stdint.h>
 #include <string.h>
 
 #include "base/per_thread.h"
+#include "trace/exact_lanes.h"
 #include "trace/index/index_box.h"
 #include "trace/index/index_sphere.h"
 #include "trace/intersect.h"
@@ -18,9 +20,9 @@ uint32_t float_bits(float v)
     return bits;
 }
 
-// Every node opened leaves at most three more children waiting than before;
-// a push may write four entries past the top.
-const int STACK_SIZE = 3 * (SAH_DEPTH + 32) + 2 * LANES;
+// Every node opened leaves at most seven more children waiting than before
+// (three in a node of four); a push may write eight entries past the top.
+const int STACK_SIZE = 7 * (SAH_DEPTH + 32) + 2 * WideIndexNode::WIDTH;
 
 // A child waiting for the nearest-hit walk, as one number that sorts by
 // where the segment would come into it: the bits of that t (never negative,
@@ -141,6 +143,179 @@ int32_t descend_any(const IndexNode &node, const SegmentLanes &segment, int32_t 
     return next;
 }
 
+#if defined(LUMO16_WIDE_INDEX)
+
+typedef float WideBoxLanes __attribute__((vector_size(32)));
+
+WIDE_LANES inline WideBoxLanes wide_load(const float *v)
+{
+    WideBoxLanes lanes;
+    memcpy(&lanes, v, sizeof lanes);
+    return lanes;
+}
+
+WIDE_LANES inline WideBoxLanes wide_of(float v)
+{
+    return WideBoxLanes{v, v, v, v, v, v, v, v};
+}
+
+WIDE_LANES inline WideBoxLanes wide_max(WideBoxLanes a, WideBoxLanes b)
+{
+    return a > b ? a : b;
+}
+
+WIDE_LANES inline WideBoxLanes wide_min(WideBoxLanes a, WideBoxLanes b)
+{
+    return a < b ? a : b;
+}
+
+WIDE_LANES inline WideBoxLanes wide_abs(WideBoxLanes v)
+{
+    return (WideBoxLanes)_mm256_andnot_ps(_mm256_set1_ps(-0.0f), (__m256)v);
+}
+
+// reaching_lanes for eight boxes: lane for lane the same operations.
+WIDE_LANES inline int32_t wide_reaching_lanes(const WideIndexNode &node, const SegmentLanes &s, float until,
+                                               float enter[WideIndexNode::WIDTH])
+{
+    WideBoxLanes to_centre[3];
+    for (int k = 0; k < 3; ++k)
+        to_centre[k] = wide_load(node.centre[k]) - wide_of(s.origin[k][0]);
+    WideBoxLanes distance = wide_max(wide_max(wide_abs(to_centre[0]), wide_abs(to_centre[1])), wide_abs(to_centre[2]));
+    WideBoxLanes margin =
+        distance * LANE_DISTANCE_ERROR + (wide_load(node.fixed_margin) + wide_of(s.origin_margin[0]));
+    WideBoxLanes first = wide_of(0.0f);
+    WideBoxLanes last = wide_of(until);
+    WideBoxLanes in[3], out[3];
+    for (int k = 0; k < 3; ++k) {
+        WideBoxLanes centre_t = to_centre[k] * wide_of(s.inverse[k][0]);
+        WideBoxLanes half_t = (wide_load(node.half[k]) + margin) * wide_of(s.magnitude[k][0]);
+        in[k] = centre_t - half_t;
+        out[k] = centre_t + half_t;
+    }
+    first = wide_max(wide_max(in[0], in[1]), wide_max(in[2], first));
+    last = wide_min(wide_min(out[0], out[1]), wide_min(out[2], last));
+    memcpy(enter, &first, sizeof first);
+    return _mm256_movemask_ps((__m256)(first <= last));
+}
+
+// descend_nearest for eight children: the reached ones sorted, farthest
+// first, the nearest opened next.
+WIDE_LANES inline Pending descend_nearest(const WideIndexNode &node, const SegmentLanes &segment, float until,
+                                          Pending *stack, int *top)
+{
+    float enter[WideIndexNode::WIDTH];
+    int32_t bits = wide_reaching_lanes(node, segment, until, enter);
+    if ((bits & (bits - 1)) == 0) {
+        if (bits == 0)
+            return 0;
+        int lane = __builtin_ctz((unsigned)bits);
+        return pending(node.child[lane], enter[lane]);
+    }
+    Pending *base = stack + *top;
+    int n = 0;
+    for (uint32_t left = (uint32_t)bits; left; left &= left - 1) {
+        int lane = __builtin_ctz(left);
+        Pending p = pending(node.child[lane], enter[lane]);
+        int at = n++;
+        for (; at > 0 && base[at - 1] < p; --at)
+            base[at] = base[at - 1];
+        base[at] = p;
+    }
+    *top += n - 1;
+    return base[n - 1];
+}
+
+WIDE_LANES inline int32_t descend_any(const WideIndexNode &node, const SegmentLanes &segment, int32_t *stack,
+                                      int *top)
+{
+    float enter[WideIndexNode::WIDTH];
+    uint32_t bits = (uint32_t)wide_reaching_lanes(node, segment, 1.0f, enter);
+    if (bits == 0)
+        return NO_CHILD;
+    int32_t next = node.child[__builtin_ctz(bits)];
+    for (bits &= bits - 1; bits; bits &= bits - 1)
+        stack[(*top)++] = node.child[__builtin_ctz(bits)];
+    return next;
+}
+
+#endif
+
+// The nearest-hit walk over either kind of node, nearest boxes first.
+template <typename Node>
+__attribute__((always_inline)) inline void nearest_walk(const Node *nodes, const SegmentLanes &lanes,
+                                                       const SegmentTerms &terms, Nearest *best)
+{
+    float t;
+    Pending stack[STACK_SIZE];
+    int top = 0;
+    Pending next = pending(0, 0.0f);
+    while (next != 0) {
+        int32_t child = pending_child(next);
+        if (child >= 0) {
+            // A best t beyond 1 is a far root from inside a sphere.
+            float until = best->object && best->t < 1.0f ? best->t : 1.0f;
+            next = descend_nearest(nodes[child], lanes, until, stack, &top);
+        } else {
+            const IndexedObject *items = scene_index.spheres + leaf_first(child);
+            for (int32_t i = 0; i < leaf_count(child); ++i)
+                if (indexed_sphere_hit_t(items[i].sphere, items[i].centre_squares, terms, &t))
+                    best->offer(items[i].object, items[i].order, t);
+            next = 0;
+        }
+        if (next == 0)
+            next = next_waiting(stack, &top, *best);
+    }
+}
+
+// The blocking test's walk of the tree: a sphere the segment meets, or null.
+template <typename Node>
+__attribute__((always_inline)) inline const IndexedObject *blocking_walk(const Node *nodes, const SegmentLanes &lanes,
+                                                                        const SegmentTerms &terms)
+{
+    int32_t stack[STACK_SIZE];
+    int top = 0;
+    int32_t child = 0;
+    float t;
+    for (;;) {
+        if (child >= 0) {
+            child = descend_any(nodes[child], lanes, stack, &top);
+            if (child != NO_CHILD)
+                continue;
+        } else {
+            const IndexedObject *items = scene_index.spheres + leaf_first(child);
+            for (int32_t i = 0; i < leaf_count(child); ++i)
+                if (indexed_sphere_hit_t(items[i].sphere, items[i].centre_squares, terms, &t))
+                    return &items[i];
+        }
+        if (top == 0)
+            return nullptr;
+        child = stack[--top];
+    }
+}
+
+void four_lane_nearest(const SegmentLanes &lanes, const SegmentTerms &terms, Nearest *best)
+{
+    nearest_walk(scene_index.nodes, lanes, terms, best);
+}
+
+const IndexedObject *four_lane_blocking(const SegmentLanes &lanes, const SegmentTerms &terms)
+{
+    return blocking_walk(scene_index.nodes, lanes, terms);
+}
+
+#if defined(LUMO16_WIDE_INDEX)
+WIDE_LANES void eight_lane_nearest(const SegmentLanes &lanes, const SegmentTerms &terms, Nearest *best)
+{
+    nearest_walk(scene_index.wide_nodes, lanes, terms, best);
+}
+
+WIDE_LANES const IndexedObject *eight_lane_blocking(const SegmentLanes &lanes, const SegmentTerms &terms)
+{
+    return blocking_walk(scene_index.wide_nodes, lanes, terms);
+}
+#endif
+
 }  // namespace
 
 const SceneObject *index_nearest_hit(RaySegment segment, HitRecord *hit)
@@ -154,25 +329,12 @@ const SceneObject *index_nearest_hit(RaySegment segment, HitRecord *hit)
     }
     SegmentLanes lanes = segment_lanes(segment);
     SegmentTerms terms = segment_terms(segment);
-    Pending stack[STACK_SIZE];
-    int top = 0;
-    Pending next = pending(0, 0.0f);
-    while (next != 0) {
-        int32_t child = pending_child(next);
-        if (child >= 0) {
-            // A best t beyond 1 is a far root from inside a sphere.
-            float until = best.object && best.t < 1.0f ? best.t : 1.0f;
-            next = descend_nearest(scene_index.nodes[child], lanes, until, stack, &top);
-        } else {
-            const IndexedObject *items = scene_index.spheres + leaf_first(child);
-            for (int32_t i = 0; i < leaf_count(child); ++i)
-                if (indexed_sphere_hit_t(items[i].sphere, items[i].centre_squares, terms, &t))
-                    best.offer(items[i].object, items[i].order, t);
-            next = 0;
-        }
-        if (next == 0)
-            next = next_waiting(stack, &top, best);
-    }
+#if defined(LUMO16_WIDE_INDEX)
+    if (scene_index.wide_nodes)
+        eight_lane_nearest(lanes, terms, &best);
+    else
+#endif
+        four_lane_nearest(lanes, terms, &best);
     if (best.object)
         object_record(*best.object, segment, best.t, hit);
     return best.object;
@@ -190,29 +352,15 @@ struct BlockerCache {
 
 PER_THREAD BlockerCache blocker_cache;
 
-// The blocking test's walk of the tree: a sphere the segment meets, or null.
+// A sphere the segment meets, or null.
 const IndexedObject *blocking_sphere(RaySegment segment, const SegmentTerms &terms)
 {
     SegmentLanes lanes = segment_lanes(segment);
-    int32_t stack[STACK_SIZE];
-    int top = 0;
-    int32_t child = 0;
-    float t;
-    for (;;) {
-        if (child >= 0) {
-            child = descend_any(scene_index.nodes[child], lanes, stack, &top);
-            if (child != NO_CHILD)
-                continue;
-        } else {
-            const IndexedObject *items = scene_index.spheres + leaf_first(child);
-            for (int32_t i = 0; i < leaf_count(child); ++i)
-                if (indexed_sphere_hit_t(items[i].sphere, items[i].centre_squares, terms, &t))
-                    return &items[i];
-        }
-        if (top == 0)
-            return nullptr;
-        child = stack[--top];
-    }
+#if defined(LUMO16_WIDE_INDEX)
+    if (scene_index.wide_nodes)
+        return eight_lane_blocking(lanes, terms);
+#endif
+    return four_lane_blocking(lanes, terms);
 }
 
 const SceneObject *blocking_other(RaySegment segment)

@@ -31,10 +31,26 @@ struct OtherObject {
 // without a child has a box no segment reaches (see EMPTY_HALF). Two cache
 // lines a node.
 struct IndexNode {
+    static constexpr int WIDTH = LANES;
     Lanes centre[3];  // per axis, the box of each child's balls
     Lanes half[3];    // (rounded outward)
     Lanes fixed_margin;  // the part of the error margin that is the child's own
     int32_t child[LANES];
+};
+
+// Where the CPU has AVX (wide_lanes when the index is built), nodes of up
+// to eight children, tested at once with the same arithmetic per lane as
+// the four-lane test: the same boxes, half as many nodes on a segment's way.
+// Four cache lines a node.
+#if defined(__SSE2__)
+#define LUMO16_WIDE_INDEX 1
+#endif
+struct WideIndexNode {
+    static constexpr int WIDTH = 8;
+    float centre[3][WIDTH];
+    float half[3][WIDTH];
+    float fixed_margin[WIDTH];
+    int32_t child[WIDTH];
 };
 
 const int NODE_ALIGNMENT = 64;
@@ -54,7 +70,8 @@ inline int32_t leaf_count(int32_t child)
 }
 
 struct SceneIndex {
-    IndexNode *nodes;  // the root first, aligned to NODE_ALIGNMENT
+    IndexNode *nodes;  // the root first, aligned to NODE_ALIGNMENT; or
+    WideIndexNode *wide_nodes;  // these instead
     void *node_block;  // the memory they lie in
     int32_t node_count;
     IndexedObject *spheres;  // in leaf order

@@ -225,7 +225,11 @@ std::vector<uint8_t> index_bytes()
     };
     // A node is lanes of floats and child numbers, with no padding.
     static_assert(sizeof(IndexNode) == 7 * sizeof(Lanes) + LANES * sizeof(int32_t));
-    add(scene_index.nodes, (size_t)scene_index.node_count * sizeof(IndexNode));
+    static_assert(sizeof(WideIndexNode) == 8 * WideIndexNode::WIDTH * sizeof(float));
+    if (scene_index.wide_nodes)
+        add(scene_index.wide_nodes, (size_t)scene_index.node_count * sizeof(WideIndexNode));
+    else
+        add(scene_index.nodes, (size_t)scene_index.node_count * sizeof(IndexNode));
     for (int32_t i = 0; i < scene_index.sphere_count; ++i) {
         const IndexedObject &s = scene_index.spheres[i];
         add(&s.sphere.center, sizeof s.sphere.center);
@@ -243,18 +247,22 @@ std::vector<uint8_t> index_bytes()
 
 TEST_F(SceneIndexTest, EveryThreadCountBuildsTheSameIndex)
 {
-    std::mt19937 random(13);
-    make_scene(random, {1, 0}, 5000);
-    std::vector<uint8_t> one = index_bytes();
-    int32_t nodes = scene_index.node_count;
-    for (int16_t threads : {2, 3, 8, 15}) {
-        set_thread_count(threads);
-        BuildThreads shared = {threads, platform_start_workers, platform_join_workers};
-        free_scene_index();
-        build_scene_index(&shared);
-        set_thread_count(1);
-        EXPECT_EQ(scene_index.node_count, nodes) << threads;
-        EXPECT_TRUE(index_bytes() == one) << threads << " threads";
+    for (bool wide : lane_widths()) {  // nodes of four children, and of eight
+        LaneWidth width(wide);
+        std::mt19937 random(13);
+        make_scene(random, {1, 0}, 5000);
+        ASSERT_EQ(scene_index.wide_nodes != nullptr, wide);
+        std::vector<uint8_t> one = index_bytes();
+        int32_t nodes = scene_index.node_count;
+        for (int16_t threads : {2, 3, 8, 15}) {
+            set_thread_count(threads);
+            BuildThreads shared = {threads, platform_start_workers, platform_join_workers};
+            free_scene_index();
+            build_scene_index(&shared);
+            set_thread_count(1);
+            EXPECT_EQ(scene_index.node_count, nodes) << threads;
+            EXPECT_TRUE(index_bytes() == one) << threads << " threads";
+        }
     }
 }
 
@@ -276,11 +284,16 @@ TEST_F(SceneIndexTest, AgreesWithTheListWalkEverywhere)
     };
     const int SEGMENTS_PER_WORLD = 250000;
     std::mt19937 random(20261222);
-    for (const World &w : worlds) {
-        SCOPED_TRACE(testing::Message() << "scale " << w.scale << " offset " << w.offset);
-        make_scene(random, w, 150);
-        int hits = compare(random, w, SEGMENTS_PER_WORLD);
-        EXPECT_GT(hits, SEGMENTS_PER_WORLD / 5);
+    for (bool wide : lane_widths()) {  // nodes of four children, and of eight
+        LaneWidth width(wide);
+        for (const World &w : worlds) {
+            SCOPED_TRACE(testing::Message() << "scale " << w.scale << " offset " << w.offset << ", "
+                                            << (wide ? "eight" : "four") << " children a node");
+            make_scene(random, w, 150);
+            ASSERT_EQ(scene_index.wide_nodes != nullptr, wide);
+            int hits = compare(random, w, SEGMENTS_PER_WORLD);
+            EXPECT_GT(hits, SEGMENTS_PER_WORLD / 5);
+        }
     }
 }
 
@@ -372,6 +385,8 @@ TEST_F(SceneIndexTest, AnswersOnlyForNumbersItCanBound)
             << c.segment.dir.x << ", " << c.segment.dir.y << ", " << c.segment.dir.z << ")";
 }
 
+void deep_tree_agrees(bool wide, double x);
+
 // Spheres spaced ever wider along a line make the area heuristic split one
 // off at a time: a tree as deep as the build allows, which the walks'
 // stacks must hold.
@@ -384,6 +399,13 @@ TEST_F(SceneIndexTest, DeepTreesAgreeToo)
         x += 1.0 + 0.05 * i * i;
     }
     load_scene_text(text);
+    for (bool wide : lane_widths())  // nodes of four children, and of eight
+        deep_tree_agrees(wide, x);
+}
+
+void deep_tree_agrees(bool wide, double x)
+{
+    LaneWidth width(wide);
     build_scene_index();
     ASSERT_GT(scene_index.node_count, 0);
     std::mt19937 random(3);
