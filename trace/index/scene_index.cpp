@@ -174,22 +174,41 @@ WIDE_LANES inline WideBoxLanes wide_abs(WideBoxLanes v)
     return (WideBoxLanes)_mm256_andnot_ps(_mm256_set1_ps(-0.0f), (__m256)v);
 }
 
+// The segment's numbers in eight lanes, made once for a walk.
+struct WideSegment {
+    WideBoxLanes origin[3];
+    WideBoxLanes inverse[3];
+    WideBoxLanes magnitude[3];
+    WideBoxLanes origin_margin;
+};
+
+WIDE_LANES inline WideSegment wide_segment(const SegmentLanes &s)
+{
+    WideSegment wide;
+    for (int k = 0; k < 3; ++k) {
+        wide.origin[k] = wide_of(s.origin[k][0]);
+        wide.inverse[k] = wide_of(s.inverse[k][0]);
+        wide.magnitude[k] = wide_of(s.magnitude[k][0]);
+    }
+    wide.origin_margin = wide_of(s.origin_margin[0]);
+    return wide;
+}
+
 // reaching_lanes for eight boxes: lane for lane the same operations.
-WIDE_LANES inline int32_t wide_reaching_lanes(const WideIndexNode &node, const SegmentLanes &s, float until,
+WIDE_LANES inline int32_t wide_reaching_lanes(const WideIndexNode &node, const WideSegment &s, float until,
                                                float enter[WideIndexNode::WIDTH])
 {
     WideBoxLanes to_centre[3];
     for (int k = 0; k < 3; ++k)
-        to_centre[k] = wide_load(node.centre[k]) - wide_of(s.origin[k][0]);
+        to_centre[k] = wide_load(node.centre[k]) - s.origin[k];
     WideBoxLanes distance = wide_max(wide_max(wide_abs(to_centre[0]), wide_abs(to_centre[1])), wide_abs(to_centre[2]));
-    WideBoxLanes margin =
-        distance * LANE_DISTANCE_ERROR + (wide_load(node.fixed_margin) + wide_of(s.origin_margin[0]));
+    WideBoxLanes margin = distance * LANE_DISTANCE_ERROR + (wide_load(node.fixed_margin) + s.origin_margin);
     WideBoxLanes first = wide_of(0.0f);
     WideBoxLanes last = wide_of(until);
     WideBoxLanes in[3], out[3];
     for (int k = 0; k < 3; ++k) {
-        WideBoxLanes centre_t = to_centre[k] * wide_of(s.inverse[k][0]);
-        WideBoxLanes half_t = (wide_load(node.half[k]) + margin) * wide_of(s.magnitude[k][0]);
+        WideBoxLanes centre_t = to_centre[k] * s.inverse[k];
+        WideBoxLanes half_t = (wide_load(node.half[k]) + margin) * s.magnitude[k];
         in[k] = centre_t - half_t;
         out[k] = centre_t + half_t;
     }
@@ -201,7 +220,7 @@ WIDE_LANES inline int32_t wide_reaching_lanes(const WideIndexNode &node, const S
 
 // descend_nearest for eight children: the reached ones sorted, farthest
 // first, the nearest opened next.
-WIDE_LANES inline Pending descend_nearest(const WideIndexNode &node, const SegmentLanes &segment, float until,
+WIDE_LANES inline Pending descend_nearest(const WideIndexNode &node, const WideSegment &segment, float until,
                                           Pending *stack, int *top)
 {
     float enter[WideIndexNode::WIDTH];
@@ -226,7 +245,7 @@ WIDE_LANES inline Pending descend_nearest(const WideIndexNode &node, const Segme
     return base[n - 1];
 }
 
-WIDE_LANES inline int32_t descend_any(const WideIndexNode &node, const SegmentLanes &segment, int32_t *stack,
+WIDE_LANES inline int32_t descend_any(const WideIndexNode &node, const WideSegment &segment, int32_t *stack,
                                       int *top)
 {
     float enter[WideIndexNode::WIDTH];
@@ -242,8 +261,8 @@ WIDE_LANES inline int32_t descend_any(const WideIndexNode &node, const SegmentLa
 #endif
 
 // The nearest-hit walk over either kind of node, nearest boxes first.
-template <typename Node>
-__attribute__((always_inline)) inline void nearest_walk(const Node *nodes, const SegmentLanes &lanes,
+template <typename Node, typename Segment>
+__attribute__((always_inline)) inline void nearest_walk(const Node *nodes, const Segment &lanes,
                                                        const SegmentTerms &terms, Nearest *best)
 {
     float t;
@@ -269,8 +288,8 @@ __attribute__((always_inline)) inline void nearest_walk(const Node *nodes, const
 }
 
 // The blocking test's walk of the tree: a sphere the segment meets, or null.
-template <typename Node>
-__attribute__((always_inline)) inline const IndexedObject *blocking_walk(const Node *nodes, const SegmentLanes &lanes,
+template <typename Node, typename Segment>
+__attribute__((always_inline)) inline const IndexedObject *blocking_walk(const Node *nodes, const Segment &lanes,
                                                                         const SegmentTerms &terms)
 {
     int32_t stack[STACK_SIZE];
@@ -307,12 +326,12 @@ const IndexedObject *four_lane_blocking(const SegmentLanes &lanes, const Segment
 #if defined(LUMO16_WIDE_INDEX)
 WIDE_LANES void eight_lane_nearest(const SegmentLanes &lanes, const SegmentTerms &terms, Nearest *best)
 {
-    nearest_walk(scene_index.wide_nodes, lanes, terms, best);
+    nearest_walk(scene_index.wide_nodes, wide_segment(lanes), terms, best);
 }
 
 WIDE_LANES const IndexedObject *eight_lane_blocking(const SegmentLanes &lanes, const SegmentTerms &terms)
 {
-    return blocking_walk(scene_index.wide_nodes, lanes, terms);
+    return blocking_walk(scene_index.wide_nodes, wide_segment(lanes), terms);
 }
 #endif
 
