@@ -1,5 +1,6 @@
 // Building the index: a binary tree by the surface area heuristic, then
-// folded into nodes of four children, or of eight where the CPU has AVX.
+// folded into nodes of four children, or of eight (with the spheres in
+// columns) where the CPU has AVX.
 #include <math.h>
 #include <stdlib.h>
 #include <string.h>
@@ -16,6 +17,7 @@ SceneIndex scene_index;
 namespace {
 
 const int32_t LEAF_SIZE = 4;
+static_assert(LEAF_SIZE <= SPHERE_LANES, "a leaf's spheres are tested at once");
 // With fewer spheres the list walk is as quick as any index.
 const int32_t FEWEST_INDEXED = 16;
 const int SAH_BINS = 16;
@@ -397,11 +399,38 @@ Node *fold_tree(const BinaryTree &tree)
     return nodes;
 }
 
+#if defined(LUMO16_WIDE_INDEX)
+// The spheres' numbers column by column, for the leaves' tests in lanes.
+SphereColumns sphere_columns()
+{
+    const long padded = scene_index.sphere_count + SPHERE_LANES - 1;
+    const int COLUMNS = 5;
+    SphereColumns columns;
+    double *block = (double *)checked_alloc(COLUMNS * padded * (long)sizeof(double));
+    columns.block = block;
+    for (int k = 0; k < 3; ++k)
+        columns.centre[k] = block + k * padded;
+    columns.centre_squares = block + 3 * padded;
+    columns.radius_squares = block + 4 * padded;
+    memset(block, 0, (size_t)(COLUMNS * padded) * sizeof(double));
+    for (int32_t i = 0; i < scene_index.sphere_count; ++i) {
+        const SphereGeometry &s = scene_index.spheres[i].sphere;
+        columns.centre[0][i] = s.center.x;
+        columns.centre[1][i] = s.center.y;
+        columns.centre[2][i] = s.center.z;
+        columns.centre_squares[i] = scene_index.spheres[i].centre_squares;
+        columns.radius_squares[i] = (double)s.radius * s.radius;
+    }
+    return columns;
+}
+#endif
+
 }  // namespace
 
 void free_scene_index()
 {
     free_list_batches();
+    free(scene_index.columns.block);
     free(scene_index.node_block);
     free(scene_index.spheres);
     free(scene_index.others);
@@ -442,9 +471,10 @@ void build_scene_index(const BuildThreads *threads)
     BinaryTree tree = {(BinaryNode *)checked_alloc(2L * scene_index.sphere_count * (long)sizeof(BinaryNode))};
     build_tree(&tree, threads);
 #if defined(LUMO16_WIDE_INDEX)
-    if (wide_lanes)
+    if (wide_lanes) {
         scene_index.wide_nodes = fold_tree<WideIndexNode>(tree);
-    else
+        scene_index.columns = sphere_columns();
+    } else
 #endif
         scene_index.nodes = fold_tree<IndexNode>(tree);
     free(tree.nodes);

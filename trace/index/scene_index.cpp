@@ -9,6 +9,7 @@
 #include "trace/exact_lanes.h"
 #include "trace/index/index_box.h"
 #include "trace/index/index_sphere.h"
+#include "trace/index/sphere_lanes.h"
 #include "trace/intersect.h"
 
 namespace {
@@ -20,9 +21,13 @@ uint32_t float_bits(float v)
     return bits;
 }
 
-// Every node opened leaves at most seven more children waiting than before
-// (three in a node of four); a push may write eight entries past the top.
-const int STACK_SIZE = 7 * (SAH_DEPTH + 32) + 2 * WideIndexNode::WIDTH;
+// Every node opened leaves at most WIDTH - 1 more children waiting than
+// before; a push may write WIDTH entries past the top.
+template <typename Node>
+constexpr int stack_size()
+{
+    return (Node::WIDTH - 1) * (SAH_DEPTH + 32) + 2 * Node::WIDTH;
+}
 
 // A child waiting for the nearest-hit walk, as one number that sorts by
 // where the segment would come into it: the bits of that t (never negative,
@@ -260,13 +265,54 @@ WIDE_LANES inline int32_t descend_any(const WideIndexNode &node, const WideSegme
 
 #endif
 
-// The nearest-hit walk over either kind of node, nearest boxes first.
-template <typename Node, typename Segment>
-__attribute__((always_inline)) inline void nearest_walk(const Node *nodes, const Segment &lanes,
-                                                       const SegmentTerms &terms, Nearest *best)
+// A leaf's spheres: one by one under nodes of four, at once under nodes of
+// eight; offered to the nearest-hit rule, or the first that blocks.
+inline void offer_leaf(const IndexNode *, int32_t child, const SegmentTerms &terms, Nearest *best)
 {
     float t;
-    Pending stack[STACK_SIZE];
+    const IndexedObject *items = scene_index.spheres + leaf_first(child);
+    for (int32_t i = 0; i < leaf_count(child); ++i)
+        if (indexed_sphere_hit_t(items[i].sphere, items[i].centre_squares, terms, &t))
+            best->offer(items[i].object, items[i].order, t);
+}
+
+inline const IndexedObject *leaf_blocker(const IndexNode *, int32_t child, const SegmentTerms &terms)
+{
+    float t;
+    const IndexedObject *items = scene_index.spheres + leaf_first(child);
+    for (int32_t i = 0; i < leaf_count(child); ++i)
+        if (indexed_sphere_hit_t(items[i].sphere, items[i].centre_squares, terms, &t))
+            return &items[i];
+    return nullptr;
+}
+
+#if defined(LUMO16_WIDE_INDEX)
+WIDE_LANES inline void offer_leaf(const WideIndexNode *, int32_t child, const SegmentColumns &terms, Nearest *best)
+{
+    float t[SPHERE_LANES];
+    int32_t first = leaf_first(child);
+    for (int met = sphere_lanes_hit(scene_index.columns, first, leaf_count(child), terms, t); met; met &= met - 1) {
+        int i = __builtin_ctz((unsigned)met);
+        const IndexedObject &item = scene_index.spheres[first + i];
+        best->offer(item.object, item.order, t[i]);
+    }
+}
+
+WIDE_LANES inline const IndexedObject *leaf_blocker(const WideIndexNode *, int32_t child, const SegmentColumns &terms)
+{
+    float t[SPHERE_LANES];
+    int32_t first = leaf_first(child);
+    int met = sphere_lanes_hit(scene_index.columns, first, leaf_count(child), terms, t);
+    return met ? &scene_index.spheres[first + __builtin_ctz((unsigned)met)] : nullptr;
+}
+#endif
+
+// The nearest-hit walk over either kind of node, nearest boxes first.
+template <typename Node, typename Segment, typename Terms>
+__attribute__((always_inline)) inline void nearest_walk(const Node *nodes, const Segment &lanes, const Terms &terms,
+                                                       Nearest *best)
+{
+    Pending stack[stack_size<Node>()];
     int top = 0;
     Pending next = pending(0, 0.0f);
     while (next != 0) {
@@ -276,10 +322,7 @@ __attribute__((always_inline)) inline void nearest_walk(const Node *nodes, const
             float until = best->object && best->t < 1.0f ? best->t : 1.0f;
             next = descend_nearest(nodes[child], lanes, until, stack, &top);
         } else {
-            const IndexedObject *items = scene_index.spheres + leaf_first(child);
-            for (int32_t i = 0; i < leaf_count(child); ++i)
-                if (indexed_sphere_hit_t(items[i].sphere, items[i].centre_squares, terms, &t))
-                    best->offer(items[i].object, items[i].order, t);
+            offer_leaf(nodes, child, terms, best);
             next = 0;
         }
         if (next == 0)
@@ -288,24 +331,20 @@ __attribute__((always_inline)) inline void nearest_walk(const Node *nodes, const
 }
 
 // The blocking test's walk of the tree: a sphere the segment meets, or null.
-template <typename Node, typename Segment>
+template <typename Node, typename Segment, typename Terms>
 __attribute__((always_inline)) inline const IndexedObject *blocking_walk(const Node *nodes, const Segment &lanes,
-                                                                        const SegmentTerms &terms)
+                                                                        const Terms &terms)
 {
-    int32_t stack[STACK_SIZE];
+    int32_t stack[stack_size<Node>()];
     int top = 0;
     int32_t child = 0;
-    float t;
     for (;;) {
         if (child >= 0) {
             child = descend_any(nodes[child], lanes, stack, &top);
             if (child != NO_CHILD)
                 continue;
-        } else {
-            const IndexedObject *items = scene_index.spheres + leaf_first(child);
-            for (int32_t i = 0; i < leaf_count(child); ++i)
-                if (indexed_sphere_hit_t(items[i].sphere, items[i].centre_squares, terms, &t))
-                    return &items[i];
+        } else if (const IndexedObject *blocker = leaf_blocker(nodes, child, terms)) {
+            return blocker;
         }
         if (top == 0)
             return nullptr;
@@ -326,12 +365,12 @@ const IndexedObject *four_lane_blocking(const SegmentLanes &lanes, const Segment
 #if defined(LUMO16_WIDE_INDEX)
 WIDE_LANES void eight_lane_nearest(const SegmentLanes &lanes, const SegmentTerms &terms, Nearest *best)
 {
-    nearest_walk(scene_index.wide_nodes, wide_segment(lanes), terms, best);
+    nearest_walk(scene_index.wide_nodes, wide_segment(lanes), segment_columns(terms), best);
 }
 
 WIDE_LANES const IndexedObject *eight_lane_blocking(const SegmentLanes &lanes, const SegmentTerms &terms)
 {
-    return blocking_walk(scene_index.wide_nodes, wide_segment(lanes), terms);
+    return blocking_walk(scene_index.wide_nodes, wide_segment(lanes), segment_columns(terms));
 }
 #endif
 

@@ -69,12 +69,24 @@ inline int32_t leaf_count(int32_t child)
     return ~child & 7;
 }
 
+// With the nodes of eight, the indexed spheres' numbers in leaf order, each
+// in an array of its own padded so that SPHERE_LANES may be read from any
+// sphere on: a leaf's spheres are tested at once (sphere_lanes.h).
+const int SPHERE_LANES = 4;
+struct SphereColumns {
+    double *centre[3];
+    double *centre_squares;
+    double *radius_squares;  // r * r, exact in double
+    void *block;
+};
+
 struct SceneIndex {
     IndexNode *nodes;  // the root first, aligned to NODE_ALIGNMENT; or
     WideIndexNode *wide_nodes;  // these instead
     void *node_block;  // the memory they lie in
     int32_t node_count;
     IndexedObject *spheres;  // in leaf order
+    SphereColumns columns;   // with wide_nodes
     int32_t sphere_count;
     OtherObject *others;   // in list order
     int32_t other_count;

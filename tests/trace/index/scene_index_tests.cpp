@@ -15,6 +15,7 @@
 #include "trace/hit_search.h"
 #include "trace/index/index_sphere.h"
 #include "trace/index/scene_index.h"
+#include "trace/index/sphere_lanes.h"
 #include "trace/intersect.h"
 #include "trace/list_batches.h"
 
@@ -333,6 +334,17 @@ TEST_F(SceneIndexTest, SmallScenesInBatchesAgreeWithTheListWalk)
 
 // The index's own sphere test, met for every sphere and not only for the
 // winners: the same answer and the same t, bit for bit, as sphere_hit_t.
+#if defined(__SSE2__)
+// The leaf test in lanes for `count` spheres from `first`, where the CPU
+// has AVX.
+WIDE_LANES int lanes_answer(const SegmentTerms &terms, int32_t first, int32_t count, float t[SPHERE_LANES])
+{
+    return sphere_lanes_hit(scene_index.columns, first, count, segment_columns(terms), t);
+}
+#endif
+
+// The index's sphere test, and (where the CPU has AVX) its test of four at
+// once, against sphere_hit_t.
 TEST_F(SceneIndexTest, ItsSphereTestIsTheSphereTest)
 {
     const World worlds[] = {{1, 0}, {1, 1e5}, {1e-4, 0}};
@@ -357,6 +369,26 @@ TEST_F(SceneIndexTest, ItsSphereTestIsTheSphereTest)
                 }
                 hits += by_list;
             }
+#if defined(__SSE2__)
+            if (!scene_index.wide_nodes)
+                continue;
+            for (int32_t first = 0; first < scene_index.sphere_count; first += SPHERE_LANES) {
+                int32_t count = std::min<int32_t>(SPHERE_LANES, scene_index.sphere_count - first);
+                float t_lanes[SPHERE_LANES];
+                int met = lanes_answer(terms, first, count, t_lanes);
+                for (int32_t k = 0; k < count; ++k) {
+                    const IndexedObject &item = scene_index.spheres[first + k];
+                    float t_one = 0;
+                    int by_one = indexed_sphere_hit_t(item.sphere, item.centre_squares, terms, &t_one);
+                    ASSERT_EQ(by_one, met >> k & 1) << "segment " << i << ", sphere " << first + k;
+                    if (by_one) {
+                        ASSERT_EQ(float_bits(t_one), float_bits(t_lanes[k])) << "segment " << i << ", sphere "
+                                                                             << first + k;
+                    }
+                }
+                ASSERT_EQ(met >> count, 0);
+            }
+#endif
         }
         EXPECT_GT(hits, 1000);
     }
