@@ -440,8 +440,7 @@ void free_scene_index()
 void build_scene_index(const BuildThreads *threads)
 {
     static uint32_t builds;
-    free_list_batches();  // of an earlier scene
-    scene_index = {};
+    free_scene_index();  // of an earlier scene
     scene_index.build = ++builds;
     for (const SceneObject *o = first_object(); o; o = o->next) {
         Place place = place_of(*o);
