@@ -1,0 +1,87 @@
+// The index's box test for a node of eight children, with AVX: lane for
+// lane the operations of the four-lane test in index_box.h, so each child's
+// box gives the same answer under either kind of node.
+#pragma once
+
+#include <stdint.h>
+#include <string.h>
+
+#include "trace/index/index_box.h"
+#include "trace/index/scene_index.h"
+
+#if defined(LUMO16_WIDE_INDEX)
+#include "trace/exact_lanes.h"
+
+typedef float WideBoxLanes __attribute__((vector_size(32)));
+
+WIDE_LANES inline WideBoxLanes wide_load(const float *v)
+{
+    WideBoxLanes lanes;
+    memcpy(&lanes, v, sizeof lanes);
+    return lanes;
+}
+
+WIDE_LANES inline WideBoxLanes wide_of(float v)
+{
+    return WideBoxLanes{v, v, v, v, v, v, v, v};
+}
+
+WIDE_LANES inline WideBoxLanes wide_max(WideBoxLanes a, WideBoxLanes b)
+{
+    return a > b ? a : b;
+}
+
+WIDE_LANES inline WideBoxLanes wide_min(WideBoxLanes a, WideBoxLanes b)
+{
+    return a < b ? a : b;
+}
+
+WIDE_LANES inline WideBoxLanes wide_abs(WideBoxLanes v)
+{
+    return (WideBoxLanes)_mm256_andnot_ps(_mm256_set1_ps(-0.0f), (__m256)v);
+}
+
+// The segment's numbers in eight lanes, made once for a walk.
+struct WideSegment {
+    WideBoxLanes origin[3];
+    WideBoxLanes inverse[3];
+    WideBoxLanes magnitude[3];
+    WideBoxLanes origin_margin;
+};
+
+WIDE_LANES inline WideSegment wide_segment(const SegmentLanes &s)
+{
+    WideSegment wide;
+    for (int k = 0; k < 3; ++k) {
+        wide.origin[k] = wide_of(s.origin[k][0]);
+        wide.inverse[k] = wide_of(s.inverse[k][0]);
+        wide.magnitude[k] = wide_of(s.magnitude[k][0]);
+    }
+    wide.origin_margin = wide_of(s.origin_margin[0]);
+    return wide;
+}
+
+// reaching_lanes for eight boxes: lane for lane the same operations.
+WIDE_LANES inline int32_t wide_reaching_lanes(const WideIndexNode &node, const WideSegment &s, float until,
+                                               float enter[WideIndexNode::WIDTH])
+{
+    WideBoxLanes to_centre[3];
+    for (int k = 0; k < 3; ++k)
+        to_centre[k] = wide_load(node.centre[k]) - s.origin[k];
+    WideBoxLanes distance = wide_max(wide_max(wide_abs(to_centre[0]), wide_abs(to_centre[1])), wide_abs(to_centre[2]));
+    WideBoxLanes margin = distance * LANE_DISTANCE_ERROR + (wide_load(node.fixed_margin) + s.origin_margin);
+    WideBoxLanes first = wide_of(0.0f);
+    WideBoxLanes last = wide_of(until);
+    WideBoxLanes in[3], out[3];
+    for (int k = 0; k < 3; ++k) {
+        WideBoxLanes centre_t = to_centre[k] * s.inverse[k];
+        WideBoxLanes half_t = (wide_load(node.half[k]) + margin) * s.magnitude[k];
+        in[k] = centre_t - half_t;
+        out[k] = centre_t + half_t;
+    }
+    first = wide_max(wide_max(in[0], in[1]), wide_max(in[2], first));
+    last = wide_min(wide_min(out[0], out[1]), wide_min(out[2], last));
+    memcpy(enter, &first, sizeof first);
+    return _mm256_movemask_ps((__m256)(first <= last));
+}
+#endif
