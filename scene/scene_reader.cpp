@@ -9,7 +9,6 @@
 #include "scene/scene_model.h"
 
 static const int LINE_BUFFER_SIZE = 256;
-static const char SEPARATORS[] = " \t\n";
 
 // What one call of read_scene carries from line to line: numbers a line
 // leaves out keep the value an earlier line gave them.
@@ -19,9 +18,38 @@ struct ReaderState {
     Vector3f third;   // numbers 10-12
 };
 
-static int next_number(float *out)
+// The words of one line, split at blanks, tabs and the line end as strtok
+// would split them (each word ended in place), without its hidden state.
+struct Words {
+    char *next;
+};
+
+static bool is_separator(char c)
 {
-    const char *token = strtok(nullptr, SEPARATORS);
+    return c == ' ' || c == '\t' || c == '\n';
+}
+
+static const char *next_word(Words *words)
+{
+    char *p = words->next;
+    while (is_separator(*p))
+        ++p;
+    if (*p == '\0') {
+        words->next = p;
+        return nullptr;
+    }
+    char *word = p;
+    while (*p != '\0' && !is_separator(*p))
+        ++p;
+    if (*p != '\0')
+        *p++ = '\0';
+    words->next = p;
+    return word;
+}
+
+static int next_number(Words *words, float *out)
+{
+    const char *token = next_word(words);
     if (!token)
         return 0;
     *out = (float)read_decimal(token);
@@ -29,10 +57,10 @@ static int next_number(float *out)
 }
 
 // Stores up to three numbers into the triple; stops at the end of the line.
-static void read_triple(Vector3f *triple)
+static void read_triple(Words *words, Vector3f *triple)
 {
-    if (next_number(&triple->x) && next_number(&triple->y))
-        next_number(&triple->z);
+    if (next_number(words, &triple->x) && next_number(words, &triple->y))
+        next_number(words, &triple->z);
 }
 
 // A zero normal cannot be made unit length; it is kept as it is, and a plane
@@ -52,11 +80,11 @@ static int is_skipped(const char *line)
     return *line == '#' || *line == '\n';
 }
 
-static void read_object_line(char type, float number4, ReaderState *state)
+static void read_object_line(Words *words, char type, float number4, ReaderState *state)
 {
     float spec_power;
     float reflectivity;
-    if (!next_number(&spec_power) || !next_number(&reflectivity))
+    if (!next_number(words, &spec_power) || !next_number(words, &reflectivity))
         return;
 
     SceneObject *object = (SceneObject *)checked_alloc(sizeof(SceneObject));
@@ -68,7 +96,7 @@ static void read_object_line(char type, float number4, ReaderState *state)
         return;
     }
 
-    read_triple(&state->third);
+    read_triple(words, &state->third);
     normalise_third(state);
     if (type == 'p') {
         object->type = OBJECT_PLANE;
@@ -82,26 +110,27 @@ static void read_object_line(char type, float number4, ReaderState *state)
 
 static void read_line(char *line, ReaderState *state)
 {
-    const char *first_token = strtok(line, SEPARATORS);
+    Words words = {line};
+    const char *first_token = next_word(&words);
     if (!first_token)
         return;
     char type = first_token[0];
 
-    read_triple(&state->first);
+    read_triple(&words, &state->first);
     if (type == 'l') {
         append_light(state->first);  // beyond the table's room: ignored
         return;
     }
 
     float number4;
-    if (!next_number(&number4))
+    if (!next_number(&words, &number4))
         return;
-    read_triple(&state->second);
+    read_triple(&words, &state->second);
     if (type == 'c') {
         camera = {state->first, state->second, number4};
         return;
     }
-    read_object_line(type, number4, state);
+    read_object_line(&words, type, number4, state);
 }
 
 void read_scene(FILE *input)

@@ -84,29 +84,6 @@ char *strchr(const char *s, int c)
     }
 }
 
-char *strtok(char *s, const char *separators)
-{
-    static char *next;
-    if (s)
-        next = s;
-    if (!next)
-        return nullptr;
-    while (*next && strchr(separators, *next))
-        ++next;
-    if (!*next) {
-        next = nullptr;
-        return nullptr;
-    }
-    char *token = next;
-    while (*next && !strchr(separators, *next))
-        ++next;
-    if (*next)
-        *next++ = '\0';
-    else
-        next = nullptr;
-    return token;
-}
-
 int errno;
 
 // The texts of the host's C library for the numbers DOS failures map to.

@@ -12,5 +12,4 @@ size_t strlen(const char *s);
 int strcmp(const char *a, const char *b);
 int strncmp(const char *a, const char *b, size_t n);
 char *strchr(const char *s, int c);
-char *strtok(char *s, const char *separators);
 char *strerror(int error);
