@@ -135,14 +135,7 @@ inline int object_hit_t(const SceneObject &object, const RaySegment &segment, co
 
 inline int object_hit_t(const SceneObject &object, const RaySegment &segment, float *t)
 {
-    switch (object.type) {
-    case OBJECT_SPHERE:
-        return sphere_hit_t(object.sphere, segment, t);
-    case OBJECT_PLANE:
-        return plane_hit_t(object.plane, segment, t);
-    default:
-        return 0;
-    }
+    return object_hit_t(object, segment, sphere_test_terms(segment), t);
 }
 
 int intersect_sphere(const SphereGeometry &sphere, RaySegment segment, HitRecord *hit);

@@ -308,13 +308,13 @@ const SceneObject *index_nearest_hit(RaySegment segment, HitRecord *hit)
 {
     Nearest best;
     float t;
+    SegmentTerms terms = segment_terms(segment);
     for (int32_t i = 0; i < scene_index.other_count; ++i) {
         const OtherObject &other = scene_index.others[i];
-        if (object_hit_t(other.shape, segment, &t))
+        if (object_hit_t(other.shape, segment, terms.direction, &t))
             best.offer(other.object, other.order, t);
     }
     SegmentLanes lanes = segment_lanes(segment);
-    SegmentTerms terms = segment_terms(segment);
 #if defined(LUMO16_WIDE_INDEX)
     if (scene_index.wide_nodes)
         eight_lane_nearest(lanes, terms, &best);
@@ -349,11 +349,11 @@ const IndexedObject *blocking_sphere(RaySegment segment, const SegmentTerms &ter
     return four_lane_blocking(lanes, terms);
 }
 
-const SceneObject *blocking_other(RaySegment segment)
+const SceneObject *blocking_other(RaySegment segment, const SegmentTerms &terms)
 {
     float t;
     for (int32_t i = 0; i < scene_index.other_count; ++i)
-        if (object_hit_t(scene_index.others[i].shape, segment, &t))
+        if (object_hit_t(scene_index.others[i].shape, segment, terms.direction, &t))
             return scene_index.others[i].object;
     return nullptr;
 }
@@ -362,17 +362,18 @@ const SceneObject *blocking_other(RaySegment segment)
 
 const SceneObject *index_any_hit(RaySegment segment)
 {
-    if (const SceneObject *other = blocking_other(segment))
+    SegmentTerms terms = segment_terms(segment);
+    if (const SceneObject *other = blocking_other(segment, terms))
         return other;
-    const IndexedObject *sphere = blocking_sphere(segment, segment_terms(segment));
+    const IndexedObject *sphere = blocking_sphere(segment, terms);
     return sphere ? sphere->object : nullptr;
 }
 
 bool index_light_blocked(RaySegment segment, int16_t light)
 {
-    if (blocking_other(segment))
-        return true;
     SegmentTerms terms = segment_terms(segment);
+    if (blocking_other(segment, terms))
+        return true;
     float t;
     BlockerCache &cache = blocker_cache;
     if (cache.build != scene_index.build)

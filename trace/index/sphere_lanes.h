@@ -27,10 +27,10 @@ WIDE_LANES inline SegmentColumns segment_columns(const SegmentTerms &s)
     for (int k = 0; k < 3; ++k) {
         c.origin[k] = _mm256_set1_pd(s.origin[k]);
         c.origin_squares[k] = _mm256_set1_pd(s.origin_squares[k]);
-        c.twice_dir[k] = _mm256_set1_pd(s.twice_dir[k]);
+        c.twice_dir[k] = _mm256_set1_pd(s.direction.twice_dir[k]);
     }
-    c.twice_a = _mm256_set1_pd(s.twice_a);
-    c.four_a = _mm256_set1_pd(s.four_a);
+    c.twice_a = _mm256_set1_pd(s.direction.twice_a);
+    c.four_a = _mm256_set1_pd(s.direction.four_a);
     return c;
 }
 
