@@ -90,13 +90,17 @@ uint32_t lights_blocked(Vector3f point, const Vector3f to_light[], uint32_t want
         return batched_lights_blocked(point, to_light, wanted);
     if (scene_index.node_count == 0)
         return list_lights_blocked(point, to_light, wanted);
-    uint32_t blocked = 0;
+    // The index answers for the lights at once; a segment it cannot bound
+    // takes the list walk.
+    uint32_t indexed = 0, blocked = 0;
     for (uint32_t left = wanted; left; left &= left - 1) {
         int16_t i = (int16_t)__builtin_ctz(left);
-        if (light_blocked({point, to_light[i]}, i))
+        if (index_can_answer({point, to_light[i]}))
+            indexed |= 1u << i;
+        else if (list_any_hit({point, to_light[i]}))
             blocked |= 1u << i;
     }
-    return blocked;
+    return blocked | index_lights_blocked(point, to_light, indexed);
 }
 
 bool light_blocked(RaySegment shadow, int16_t light)

@@ -4,18 +4,21 @@
 
 namespace {
 
-// How far the float sphere test can stray from the exact geometry: a hit
-// it finds lies within sqrt(r^2 + E) of the centre, where
-//   E <= 2^-19 (|O - C| + r)^2 + 2^-48 (|C|^2 + |O|^2 + r^2)
-// (the rounding of b, c and the discriminant, of the roots, and of the
-// doubles that sum c). A box is widened by
-//   M = 2^-9 (far + r_max) + 2^-22 (reach + |O|),
+// How far the float sphere test can stray from the exact geometry. With
+// W = |O - C| + r, rounding b to float moves b^2 / 4a by at most
+// 2^-23 |O - C|^2, rounding c by 2^-24 W^2, and the doubles that sum c by
+// 2^-48 (|C|^2 + |O|^2 + r^2); the point at a root it reports then lies
+// within sqrt(r^2 + E) of the centre, where the discriminant's own error
+// and that of the roots add 2^-21 W to the distance:
+//   E <= 1.5 * 2^-23 W^2 + 2^-48 (|C|^2 + |O|^2 + r^2),
+// so sqrt(r^2 + E) <= r + 0.87 * 2^-11 W + 2^-24 sqrt(|C|^2 + |O|^2 + r^2).
+// A box is widened by
+//   M = 2^-11 (far + r_max) + 2^-22 (reach + |O|),
 // with `far` no less than the distance from O to the box's farthest
 // corner: 1.75 (more than the square root of 3) times the largest
 // |O - centre| of the three axes, plus the sum of the half widths; and
-// reach the largest sqrt(|C|^2 + r^2): well above sqrt(E) for every sphere
-// in it.
-constexpr double DISTANCE_ERROR = 0x1p-9;
+// reach the largest sqrt(|C|^2 + r^2).
+constexpr double DISTANCE_ERROR = 0x1p-11;
 constexpr double ROOT_3_ABOVE = 1.75;
 const double MAGNITUDE_ERROR = 0x1p-22;
 const double TINY_MARGIN = 1e-30;
@@ -25,7 +28,7 @@ const double TINY_MARGIN = 1e-30;
 // most 2^-24 of its result, so a computed slab end errs by no more than
 // 2^-21 (|O - centre| + half + M) along its axis; the float test adds to M
 //   2^-8 M + 2^-18 half_sum + 1e-20,
-// which is more than that (M >= 2^-9 |O - centre|, per axis). The last
+// which is more than that (M >= 2^-11 |O - centre|, per axis). The last
 // term also covers subnormal results, and components of the direction
 // below 2^-70, taken as 0: over the whole segment such a component moves
 // less than 1e-21. No product reaches the float range (coordinates stay
@@ -36,11 +39,9 @@ constexpr double LANE_SCALE = 1 + 0x1p-8;
 static_assert(LANE_DISTANCE_ERROR == DISTANCE_ERROR * ROOT_3_ABOVE * LANE_SCALE);
 const double LANE_HALF_ERROR = 0x1p-18;
 const double LANE_TINY_MARGIN = 1e-20;
-const double PARALLEL_BELOW = 0x1p-70;
-// For a direction component of 0 the inverse is 2^70: a box side on the
-// origin's side gives a large t, one across it a large negative t, so the
-// test needs no branch.
-const float PARALLEL_DIVISOR = 0x1p-70f;
+// For a direction component of 0 the inverse is 2^70 (PARALLEL_DIVISOR): a
+// box side on the origin's side gives a large t, one across it a large
+// negative t, so the test needs no branch.
 
 // Rounding the centre and half widths to float must never shrink the box:
 // the half widths grow by what the centre moved and by a float's rounding.
@@ -73,25 +74,29 @@ ChildBox bound_child(const double lo[3], const double hi[3], const BallBounds &b
     return box;
 }
 
+SegmentOrigin segment_origin(Vector3f o)
+{
+    // The L1 norm is no less than |O|.
+    double margin = MAGNITUDE_ERROR * (fabs((double)o.x) + fabs((double)o.y) + fabs((double)o.z)) + TINY_MARGIN;
+    return {{o.x, o.y, o.z}, (float)((margin * LANE_SCALE + LANE_TINY_MARGIN) * (1 + BOX_SLACK))};
+}
+
 SegmentLanes segment_lanes(RaySegment segment)
 {
-    const Vector3f &o = segment.origin;
     const Vector3f &d = segment.dir;
     // The three inverses at once, and without branches: the signs and sizes
     // of a segment's components are anyone's guess.
     Lanes dir = {d.x, d.y, d.z, 1.0f};
-    LaneMask parallel = lanes_abs(dir) < (float)PARALLEL_BELOW;
+    LaneMask parallel = lanes_abs(dir) < PARALLEL_BELOW;
     Lanes inverse = 1.0f / (parallel ? lanes_of(PARALLEL_DIVISOR) : dir);
     Lanes magnitude = lanes_abs(inverse);
+    SegmentOrigin origin = segment_origin(segment.origin);
     SegmentLanes lanes;
-    const float origin[3] = {o.x, o.y, o.z};
     for (int k = 0; k < 3; ++k) {
-        lanes.origin[k] = lanes_of(origin[k]);
+        lanes.origin[k] = lanes_of(origin.origin[k]);
         lanes.inverse[k] = lanes_of(inverse[k]);
         lanes.magnitude[k] = lanes_of(magnitude[k]);
     }
-    // The L1 norm is no less than |O|.
-    double origin_margin = MAGNITUDE_ERROR * (fabs((double)o.x) + fabs((double)o.y) + fabs((double)o.z)) + TINY_MARGIN;
-    lanes.origin_margin = lanes_of((float)((origin_margin * LANE_SCALE + LANE_TINY_MARGIN) * (1 + BOX_SLACK)));
+    lanes.origin_margin = lanes_of(origin.margin);
     return lanes;
 }

@@ -78,9 +78,40 @@ struct SegmentLanes {
 
 SegmentLanes segment_lanes(RaySegment segment);
 
+// The same numbers once each, for the nodes of eight: the origin's part,
+// shared by the segments from one point (a point's shadow segments),
+struct SegmentOrigin {
+    float origin[3];
+    float margin;
+};
+
+SegmentOrigin segment_origin(Vector3f origin);
+
+// and the direction's, which segment_lanes works out four lanes at once.
+struct SegmentInverse {
+    float inverse[3];
+    float magnitude[3];
+};
+
+// Components below this count as 0: their inverse is that of the divisor.
+constexpr float PARALLEL_BELOW = 0x1p-70f;
+constexpr float PARALLEL_DIVISOR = 0x1p-70f;
+
+inline SegmentInverse segment_inverse(Vector3f dir)
+{
+    const float d[3] = {dir.x, dir.y, dir.z};
+    SegmentInverse inverse;
+    for (int k = 0; k < 3; ++k) {
+        float v = stored_float(1.0f / (fabs((double)d[k]) < PARALLEL_BELOW ? PARALLEL_DIVISOR : d[k]));
+        inverse.inverse[k] = v;
+        inverse.magnitude[k] = (float)fabs((double)v);
+    }
+    return inverse;
+}
+
 // The margin's part per unit of the largest |O - centre| of the three axes,
 // with the float test's own share: see index_box.cpp.
-constexpr float LANE_DISTANCE_ERROR = 0x1.c1cp-9f;  // 2^-9 * 1.75 * (1 + 2^-8)
+constexpr float LANE_DISTANCE_ERROR = 0x1.c1cp-11f;  // 2^-11 * 1.75 * (1 + 2^-8)
 
 // One axis of the slab test: where the segment comes into the widened box
 // along it, and where it leaves. The side of the box it meets first is the

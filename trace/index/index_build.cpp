@@ -405,14 +405,17 @@ SphereColumns sphere_columns()
 {
     const long padded = scene_index.sphere_count + SPHERE_LANES - 1;
     const int COLUMNS = 5;
+    const long bytes = padded * (COLUMNS * (long)sizeof(double) + (long)sizeof(SceneObject *) + (long)sizeof(int32_t));
     SphereColumns columns;
-    double *block = (double *)checked_alloc(COLUMNS * padded * (long)sizeof(double));
+    double *block = (double *)checked_alloc(bytes);
     columns.block = block;
     for (int k = 0; k < 3; ++k)
         columns.centre[k] = block + k * padded;
     columns.centre_squares = block + 3 * padded;
     columns.radius_squares = block + 4 * padded;
-    memset(block, 0, (size_t)(COLUMNS * padded) * sizeof(double));
+    columns.object = (const SceneObject **)(block + COLUMNS * padded);
+    columns.order = (int32_t *)(columns.object + padded);
+    memset(block, 0, (size_t)bytes);
     for (int32_t i = 0; i < scene_index.sphere_count; ++i) {
         const SphereGeometry &s = scene_index.spheres[i].sphere;
         columns.centre[0][i] = s.center.x;
@@ -420,6 +423,8 @@ SphereColumns sphere_columns()
         columns.centre[2][i] = s.center.z;
         columns.centre_squares[i] = scene_index.spheres[i].centre_squares;
         columns.radius_squares[i] = (double)s.radius * s.radius;
+        columns.object[i] = scene_index.spheres[i].object;
+        columns.order[i] = scene_index.spheres[i].order;
     }
     return columns;
 }

@@ -220,9 +220,8 @@ WIDE_LANES inline void offer_leaf(const WideIndexNode *, int32_t child, const Se
     float t[SPHERE_LANES];
     int32_t first = leaf_first(child);
     for (int met = sphere_lanes_hit(scene_index.columns, first, leaf_count(child), terms, t); met; met &= met - 1) {
-        int i = __builtin_ctz((unsigned)met);
-        const IndexedObject &item = scene_index.spheres[first + i];
-        best->offer(item.object, item.order, t[i]);
+        int at = first + __builtin_ctz((unsigned)met);
+        best->offer(scene_index.columns.object[at], scene_index.columns.order[at], t[at - first]);
     }
 }
 
@@ -280,25 +279,86 @@ __attribute__((always_inline)) inline const IndexedObject *blocking_walk(const N
     }
 }
 
-void four_lane_nearest(const SegmentLanes &lanes, const SegmentTerms &terms, Nearest *best)
+void four_lane_nearest(RaySegment segment, const SegmentTerms &terms, Nearest *best)
 {
-    nearest_walk(scene_index.nodes, lanes, terms, best);
+    nearest_walk(scene_index.nodes, segment_lanes(segment), terms, best);
 }
 
-const IndexedObject *four_lane_blocking(const SegmentLanes &lanes, const SegmentTerms &terms)
+const IndexedObject *four_lane_blocking(RaySegment segment, const SegmentTerms &terms)
 {
-    return blocking_walk(scene_index.nodes, lanes, terms);
+    return blocking_walk(scene_index.nodes, segment_lanes(segment), terms);
 }
 
 #if defined(LUMO16_WIDE_INDEX)
-WIDE_LANES void eight_lane_nearest(const SegmentLanes &lanes, const SegmentTerms &terms, Nearest *best)
+WIDE_LANES void eight_lane_nearest(RaySegment segment, const SegmentTerms &terms, Nearest *best)
 {
-    nearest_walk(scene_index.wide_nodes, wide_segment(lanes), segment_columns(terms), best);
+    WideSegment lanes = wide_segment(segment_origin(segment.origin), segment_inverse(segment.dir));
+    nearest_walk(scene_index.wide_nodes, lanes, segment_columns(terms), best);
 }
 
-WIDE_LANES const IndexedObject *eight_lane_blocking(const SegmentLanes &lanes, const SegmentTerms &terms)
+WIDE_LANES const IndexedObject *eight_lane_blocking(const SegmentOrigin &origin, Vector3f dir,
+                                                    const SegmentTerms &terms)
 {
-    return blocking_walk(scene_index.wide_nodes, wide_segment(lanes), segment_columns(terms));
+    return blocking_walk(scene_index.wide_nodes, wide_segment(origin, segment_inverse(dir)), segment_columns(terms));
+}
+
+// One shadow segment's blocking walk, taken a step at a time beside those
+// of the point's other lights, so that their chains of loads and tests
+// overlap. Each still visits what blocking_walk would, in its order.
+struct BlockingWalk {
+    WideSegment lanes;
+    SegmentColumns terms;
+    int32_t child;
+    int top;
+    int32_t stack[stack_size<WideIndexNode>()];
+};
+
+// One node or leaf further; false once the walk has ended, with *blocker
+// what blocking_walk returns.
+WIDE_LANES inline bool blocking_step(BlockingWalk *walk, const IndexedObject **blocker)
+{
+    if (walk->child >= 0) {
+        walk->child = descend_any(scene_index.wide_nodes[walk->child], walk->lanes, walk->stack, &walk->top);
+        if (walk->child != NO_CHILD)
+            return true;
+    } else if ((*blocker = leaf_blocker(scene_index.wide_nodes, walk->child, walk->terms))) {
+        return false;
+    }
+    *blocker = nullptr;
+    if (walk->top == 0)
+        return false;
+    walk->child = walk->stack[--walk->top];
+    return true;
+}
+
+const int WALKS_AT_ONCE = 4;
+
+// The blocking walks of up to WALKS_AT_ONCE of the point's segments (bits
+// of `lights`, whose terms are in terms[light]); their blockers, by light.
+WIDE_LANES void eight_lane_blocking_walks(const SegmentOrigin &origin, const Vector3f to_light[],
+                                          const SegmentTerms terms[], uint32_t lights,
+                                          const IndexedObject *blockers[])
+{
+    BlockingWalk walks[WALKS_AT_ONCE];
+    int light_of[WALKS_AT_ONCE];
+    int count = 0;
+    for (uint32_t left = lights; left; left &= left - 1) {
+        int light = __builtin_ctz(left);
+        BlockingWalk &walk = walks[count];
+        walk.lanes = wide_segment(origin, segment_inverse(to_light[light]));
+        walk.terms = segment_columns(terms[light]);
+        walk.child = 0;
+        walk.top = 0;
+        light_of[count++] = light;
+    }
+    uint32_t going = (1u << count) - 1;
+    while (going) {
+        for (uint32_t left = going; left; left &= left - 1) {
+            int i = __builtin_ctz(left);
+            if (!blocking_step(&walks[i], &blockers[light_of[i]]))
+                going &= ~(1u << i);
+        }
+    }
 }
 #endif
 
@@ -314,13 +374,12 @@ const SceneObject *index_nearest_hit(RaySegment segment, HitRecord *hit)
         if (object_hit_t(other.shape, segment, terms.direction, &t))
             best.offer(other.object, other.order, t);
     }
-    SegmentLanes lanes = segment_lanes(segment);
 #if defined(LUMO16_WIDE_INDEX)
     if (scene_index.wide_nodes)
-        eight_lane_nearest(lanes, terms, &best);
+        eight_lane_nearest(segment, terms, &best);
     else
 #endif
-        four_lane_nearest(lanes, terms, &best);
+        four_lane_nearest(segment, terms, &best);
     if (best.object)
         object_record(*best.object, segment, best.t, hit);
     return best.object;
@@ -338,15 +397,16 @@ struct BlockerCache {
 
 PER_THREAD BlockerCache blocker_cache;
 
-// A sphere the segment meets, or null.
-const IndexedObject *blocking_sphere(RaySegment segment, const SegmentTerms &terms)
+// A sphere the segment meets, or null; `origin` is segment_origin of its
+// origin.
+const IndexedObject *blocking_sphere(const SegmentOrigin &origin, RaySegment segment, const SegmentTerms &terms)
 {
-    SegmentLanes lanes = segment_lanes(segment);
 #if defined(LUMO16_WIDE_INDEX)
     if (scene_index.wide_nodes)
-        return eight_lane_blocking(lanes, terms);
+        return eight_lane_blocking(origin, segment.dir, terms);
 #endif
-    return four_lane_blocking(lanes, terms);
+    (void)origin;
+    return four_lane_blocking(segment, terms);
 }
 
 const SceneObject *blocking_other(RaySegment segment, const SegmentTerms &terms)
@@ -358,6 +418,54 @@ const SceneObject *blocking_other(RaySegment segment, const SegmentTerms &terms)
     return nullptr;
 }
 
+// For each light in `lights`, a sphere in the tree that blocks its segment
+// from the point, or null.
+void tree_blockers(const SegmentOrigin &origin, Vector3f point, const Vector3f to_light[],
+                   const SegmentTerms terms[], uint32_t lights, const IndexedObject *blockers[])
+{
+#if defined(LUMO16_WIDE_INDEX)
+    if (scene_index.wide_nodes) {
+        while (lights) {
+            uint32_t group = lights;
+            for (int n = 0; n < WALKS_AT_ONCE && group; ++n)
+                group &= group - 1;
+            eight_lane_blocking_walks(origin, to_light, terms, lights & ~group, blockers);
+            lights = group;
+        }
+        return;
+    }
+#endif
+    for (uint32_t left = lights; left; left &= left - 1) {
+        int light = __builtin_ctz(left);
+        blockers[light] = blocking_sphere(origin, {point, to_light[light]}, terms[light]);
+    }
+}
+
+// Which of the point's lights in `wanted` an object outside the tree
+// blocks: object_hit_t's arithmetic, with what it takes from the point
+// alone worked out once for all the lights.
+uint32_t others_block(Vector3f point, const Vector3f to_light[], const SphereTestTerms terms[], uint32_t wanted)
+{
+    uint32_t open = wanted;
+    float t;
+    for (int32_t i = 0; i < scene_index.other_count && open; ++i) {
+        const SceneObject &shape = scene_index.others[i].shape;
+        bool sphere = shape.type == OBJECT_SPHERE;
+        if (!sphere && shape.type != OBJECT_PLANE)
+            continue;
+        float cc = sphere ? sphere_c(shape.sphere.center, point, shape.sphere.radius) : 0.0f;
+        double numerator = sphere ? 0.0 : plane_numerator(shape.plane, point);
+        for (uint32_t left = open; left; left &= left - 1) {
+            int light = __builtin_ctz(left);
+            bool met = sphere ? sphere_hit_t(shape.sphere, {point, to_light[light]}, terms[light], cc, &t)
+                              : plane_hit_t_from(shape.plane, numerator, to_light[light], &t);
+            if (met)
+                open &= ~(1u << light);
+        }
+    }
+    return wanted & ~open;
+}
+
 }  // namespace
 
 const SceneObject *index_any_hit(RaySegment segment)
@@ -365,24 +473,51 @@ const SceneObject *index_any_hit(RaySegment segment)
     SegmentTerms terms = segment_terms(segment);
     if (const SceneObject *other = blocking_other(segment, terms))
         return other;
-    const IndexedObject *sphere = blocking_sphere(segment, terms);
+    const IndexedObject *sphere = blocking_sphere(segment_origin(segment.origin), segment, terms);
     return sphere ? sphere->object : nullptr;
+}
+
+uint32_t index_lights_blocked(Vector3f point, const Vector3f to_light[], uint32_t wanted)
+{
+    SphereTestTerms directions[MAX_LIGHTS];
+    for (uint32_t left = wanted; left; left &= left - 1) {
+        int light = __builtin_ctz(left);
+        directions[light] = sphere_test_terms({point, to_light[light]});
+    }
+    uint32_t blocked = others_block(point, to_light, directions, wanted);
+    BlockerCache &cache = blocker_cache;
+    if (cache.build != scene_index.build)
+        cache = {scene_index.build, {}};
+    SegmentOrigin origin = segment_origin(point);
+    const SegmentTerms from_point = segment_terms({point, {}});
+    SegmentTerms terms[MAX_LIGHTS];
+    uint32_t walked = 0;  // the lights whose segments the tree must answer for
+    float t;
+    for (uint32_t left = wanted & ~blocked; left; left &= left - 1) {
+        int light = __builtin_ctz(left);
+        terms[light] = from_point;
+        terms[light].direction = directions[light];
+        const IndexedObject *cached = cache.last[light];
+        if (cached && indexed_sphere_hit_t(cached->sphere, cached->centre_squares, terms[light], &t))
+            blocked |= 1u << light;
+        else
+            walked |= 1u << light;
+    }
+    const IndexedObject *blockers[MAX_LIGHTS];
+    tree_blockers(origin, point, to_light, terms, walked, blockers);
+    for (uint32_t left = walked; left; left &= left - 1) {
+        int light = __builtin_ctz(left);
+        if (blockers[light]) {
+            cache.last[light] = blockers[light];
+            blocked |= 1u << light;
+        }
+    }
+    return blocked;
 }
 
 bool index_light_blocked(RaySegment segment, int16_t light)
 {
-    SegmentTerms terms = segment_terms(segment);
-    if (blocking_other(segment, terms))
-        return true;
-    float t;
-    BlockerCache &cache = blocker_cache;
-    if (cache.build != scene_index.build)
-        cache = {scene_index.build, {}};
-    const IndexedObject *cached = cache.last[light];
-    if (cached && indexed_sphere_hit_t(cached->sphere, cached->centre_squares, terms, &t))
-        return true;
-    const IndexedObject *blocker = blocking_sphere(segment, terms);
-    if (blocker)
-        cache.last[light] = blocker;
-    return blocker != nullptr;
+    Vector3f to_light[MAX_LIGHTS];
+    to_light[light] = segment.dir;
+    return index_lights_blocked(segment.origin, to_light, 1u << light) != 0;
 }

@@ -77,6 +77,10 @@ struct SphereColumns {
     double *centre[3];
     double *centre_squares;
     double *radius_squares;  // r * r, exact in double
+    // What a hit needs of its sphere, beside it: the leaves' items are
+    // not touched.
+    const SceneObject **object;
+    int32_t *order;
     void *block;
 };
 
@@ -133,3 +137,6 @@ const SceneObject *index_nearest_hit(RaySegment segment, HitRecord *hit);
 const SceneObject *index_any_hit(RaySegment segment);
 // Whether anything blocks the segment to light number `light`.
 bool index_light_blocked(RaySegment segment, int16_t light);
+// The same for each light i in `wanted` (bits), its segment from `point`
+// along to_light[i]; each of those segments one the index answers for.
+uint32_t index_lights_blocked(Vector3f point, const Vector3f to_light[], uint32_t wanted);

@@ -49,15 +49,15 @@ struct WideSegment {
     WideBoxLanes origin_margin;
 };
 
-WIDE_LANES inline WideSegment wide_segment(const SegmentLanes &s)
+WIDE_LANES inline WideSegment wide_segment(const SegmentOrigin &origin, const SegmentInverse &inverse)
 {
     WideSegment wide;
     for (int k = 0; k < 3; ++k) {
-        wide.origin[k] = wide_of(s.origin[k][0]);
-        wide.inverse[k] = wide_of(s.inverse[k][0]);
-        wide.magnitude[k] = wide_of(s.magnitude[k][0]);
+        wide.origin[k] = wide_of(origin.origin[k]);
+        wide.inverse[k] = wide_of(inverse.inverse[k]);
+        wide.magnitude[k] = wide_of(inverse.magnitude[k]);
     }
-    wide.origin_margin = wide_of(s.origin_margin[0]);
+    wide.origin_margin = wide_of(origin.margin);
     return wide;
 }
 
