@@ -6,19 +6,19 @@ namespace {
 
 // How far the float sphere test can stray from the exact geometry. With
 // W = |O - C| + r, rounding b to float moves b^2 / 4a by at most
-// 2^-23 |O - C|^2, rounding c by 2^-24 W^2, and the doubles that sum c by
-// 2^-48 (|C|^2 + |O|^2 + r^2); the point at a root it reports then lies
-// within sqrt(r^2 + E) of the centre, where the discriminant's own error
-// and that of the roots add 2^-21 W to the distance:
-//   E <= 1.5 * 2^-23 W^2 + 2^-48 (|C|^2 + |O|^2 + r^2),
-// so sqrt(r^2 + E) <= r + 0.87 * 2^-11 W + 2^-24 sqrt(|C|^2 + |O|^2 + r^2).
-// A box is widened by
-//   M = 2^-11 (far + r_max) + 2^-22 (reach + |O|),
+// 2^-23 |O - C|^2, rounding c and a to float by 2^-24 W^2 each, and the
+// doubles that sum c by 2^-48 (|C|^2 + |O|^2 + r^2); the point at a root
+// it reports then lies within sqrt(r^2 + E) of the centre, where the
+// discriminant's own error and that of the roots add 2^-21 W:
+//   E <= 2^-22 W^2 + 2^-48 (|C|^2 + |O|^2 + r^2),
+// so sqrt(r^2 + E) <= r + 2^-11 (1 + 2^-10) W + 2^-24 sqrt(|C|^2 + |O|^2 + r^2).
+// A box is widened by twice that, and more:
+//   M = 2^-10 (far + r_max) + 2^-22 (reach + |O|),
 // with `far` no less than the distance from O to the box's farthest
 // corner: 1.75 (more than the square root of 3) times the largest
 // |O - centre| of the three axes, plus the sum of the half widths; and
 // reach the largest sqrt(|C|^2 + r^2).
-constexpr double DISTANCE_ERROR = 0x1p-11;
+constexpr double DISTANCE_ERROR = 0x1p-10;
 constexpr double ROOT_3_ABOVE = 1.75;
 const double MAGNITUDE_ERROR = 0x1p-22;
 const double TINY_MARGIN = 1e-30;
@@ -28,7 +28,7 @@ const double TINY_MARGIN = 1e-30;
 // most 2^-24 of its result, so a computed slab end errs by no more than
 // 2^-21 (|O - centre| + half + M) along its axis; the float test adds to M
 //   2^-8 M + 2^-18 half_sum + 1e-20,
-// which is more than that (M >= 2^-11 |O - centre|, per axis). The last
+// which is more than that (M >= 2^-10 |O - centre|, per axis). The last
 // term also covers subnormal results, and components of the direction
 // below 2^-70, taken as 0: over the whole segment such a component moves
 // less than 1e-21. No product reaches the float range (coordinates stay

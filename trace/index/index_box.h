@@ -111,7 +111,7 @@ inline SegmentInverse segment_inverse(Vector3f dir)
 
 // The margin's part per unit of the largest |O - centre| of the three axes,
 // with the float test's own share: see index_box.cpp.
-constexpr float LANE_DISTANCE_ERROR = 0x1.c1cp-11f;  // 2^-11 * 1.75 * (1 + 2^-8)
+constexpr float LANE_DISTANCE_ERROR = 0x1.c1cp-10f;  // 2^-10 * 1.75 * (1 + 2^-8)
 
 // One axis of the slab test: where the segment comes into the widened box
 // along it, and where it leaves. The side of the box it meets first is the

@@ -394,6 +394,63 @@ TEST_F(SceneIndexTest, ItsSphereTestIsTheSphereTest)
     }
 }
 
+// The bound the boxes' margin is made from (index_box.cpp): a hit the
+// float sphere test reports lies within r + 2^-11 (1 + 2^-10) (|O - C| + r)
+// of the centre, plus a share of the numbers' magnitude. Segments aimed
+// just past the surface, from near and far, look for the worst.
+TEST(IndexMargin, BoundsTheSphereTestsError)
+{
+    std::mt19937 random(11);
+    std::uniform_real_distribution<double> unit(0, 1);
+    std::normal_distribution<double> normal(0, 1);
+    auto direction = [&] {
+        double v[3] = {normal(random), normal(random), normal(random)};
+        double length = sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+        return std::vector<double>{v[0] / length, v[1] / length, v[2] / length};
+    };
+    double worst = 0;  // the largest (distance - r) / (|O - C| + r) met
+    for (int i = 0; i < 1000000; ++i) {
+        double r = pow(10.0, 3 * unit(random) - 2);
+        double place = pow(10.0, 6 * unit(random) - 2);
+        SphereGeometry sphere = {{(float)(place * normal(random)), (float)(place * normal(random)),
+                                  (float)(place * normal(random))},
+                                 (float)r};
+        r = sphere.radius;
+        std::vector<double> n = direction(), m = direction();
+        double across = n[0] * m[0] + n[1] * m[1] + n[2] * m[2];
+        for (int k = 0; k < 3; ++k)
+            m[k] -= across * n[k];  // m now square to n
+        double m_length = sqrt(m[0] * m[0] + m[1] * m[1] + m[2] * m[2]);
+        double away = r * pow(10.0, 5 * unit(random));
+        double past = r + unit(random) * 0x1p-10 * (away + r);
+        const double c[3] = {sphere.center.x, sphere.center.y, sphere.center.z};
+        float o[3], d[3];
+        for (int k = 0; k < 3; ++k) {
+            o[k] = (float)(c[k] + away * n[k]);
+            d[k] = (float)(2 * (c[k] + past * m[k] / m_length - o[k]));
+        }
+        RaySegment segment = {{o[0], o[1], o[2]}, {d[0], d[1], d[2]}};
+        float t;
+        if (!sphere_hit_t(sphere, segment, &t))
+            continue;
+        double to_centre = 0, from_centre = 0, centre_square = 0, origin_square = 0;
+        for (int k = 0; k < 3; ++k) {
+            double point = (double)o[k] + (double)t * d[k];
+            to_centre += (o[k] - c[k]) * (o[k] - c[k]);
+            from_centre += (point - c[k]) * (point - c[k]);
+            centre_square += c[k] * c[k];
+            origin_square += (double)o[k] * o[k];
+        }
+        double w = sqrt(to_centre) + r;
+        double excess = sqrt(from_centre) - r;
+        double magnitude = sqrt(centre_square + r * r) + sqrt(origin_square);
+        ASSERT_LE(excess, 0x1p-11 * (1 + 0x1p-10) * w + 0x1p-24 * magnitude) << "segment " << i;
+        worst = std::max(worst, excess / w);
+    }
+    // The segments came near the bound.
+    EXPECT_GT(worst, 0x1p-11 * 0.9);
+}
+
 TEST_F(SceneIndexTest, AnswersOnlyForNumbersItCanBound)
 {
     const float BELOW_1E15 = 999999986991104.0f;  // the largest float under 10^15
