@@ -42,10 +42,41 @@ struct Digits {
     }
 };
 
+// The commonest token, a sign and at most MAX_DIGITS digits with or
+// without a point, in one pass: false for anything else. The same value
+// as the general path below, whose mantissa and scale these are.
+bool read_short_decimal(const char *p, double *value)
+{
+    bool negative = *p == '-';
+    if (*p == '-' || *p == '+')
+        ++p;
+    uint64_t mantissa = 0;  // wraps on long runs, which are then refused
+    const char *start = p;
+    for (; is_digit(*p); ++p)
+        mantissa = mantissa * 10 + (uint64_t)(*p - '0');
+    int digits = (int)(p - start);
+    int fraction = 0;
+    if (*p == '.') {
+        const char *point = ++p;
+        for (; is_digit(*p); ++p)
+            mantissa = mantissa * 10 + (uint64_t)(*p - '0');
+        fraction = (int)(p - point);
+        digits += fraction;
+    }
+    if (*p != '\0' || digits == 0 || digits > MAX_DIGITS)
+        return false;
+    double v = mantissa == 0 ? 0.0 : (double)(int64_t)mantissa / POWERS_OF_TEN[fraction];
+    *value = negative ? -v : v;
+    return true;
+}
+
 }  // namespace
 
 double read_decimal(const char *token)
 {
+    double quick;
+    if (read_short_decimal(token, &quick))
+        return quick;
     const char *p = token;
     bool negative = *p == '-';
     if (*p == '-' || *p == '+')
