@@ -1,10 +1,11 @@
-// The tracer alone: every pixel of a 320x240 picture through
-// primary_ray_for_pixel and cast_ray, nothing shown.
+// The tracer alone: every pixel of a 320x240 picture, row by row as the
+// program traces them (trace_pixels), nothing shown.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include "base/frame.h"
 #include "bench_support.h"
+#include "render/trace_pixel.h"
 #include "trace/camera.h"
 #include "trace/index/scene_index.h"
 #include "trace/shade.h"
@@ -14,11 +15,17 @@ static void trace_all_pixels(benchmark::State &state, const char *scene)
 {
     if (scene)
         bench_load(bench_path(scene), 320, 240);
+    const CameraBasis basis = camera_basis(camera.position, camera.target);
     for (auto _ : state) {
-        float sum = 0;
+        int sum = 0;
         for (int16_t y = 0; y < yres; ++y)
-            for (int16_t x = 0; x < xres; ++x)
-                sum += cast_ray(primary_ray_for_pixel(x, y), 0).x;
+            for (int16_t x = 0; x < xres;) {
+                Rgb8 pixels[PIXELS_AT_ONCE];
+                int16_t count = trace_pixels(basis, x, 1, xres, y, pixels);
+                for (int16_t i = 0; i < count; ++i)
+                    sum += pixels[i].r;
+                x = (int16_t)(x + count);
+            }
         benchmark::DoNotOptimize(sum);
     }
     state.SetItemsProcessed(state.iterations() * xres * yres);

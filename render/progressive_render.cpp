@@ -46,11 +46,18 @@ static void put_row(RowSource *source, int16_t row, int16_t first_x, int16_t wid
     }
     ++source->next_span;
     uint16_t *words = frame_rows.rows[row];
-    for (int16_t x = first_x; x < width; x = (int16_t)(x + step)) {
-        Rgb8 c = traced ? *traced++ : trace_pixel(source->basis, x, row);
-        words[x] = pack_rgb565(c);
-        *dest = pack_rgb332(c);
-        ++dest;
+    for (int16_t x = first_x; x < width;) {
+        Rgb8 colours[PIXELS_AT_ONCE];
+        int16_t count = 1;
+        if (traced)
+            colours[0] = *traced++;
+        else
+            count = trace_pixels(source->basis, x, step, width, row, colours);
+        for (int16_t i = 0; i < count; ++i, x = (int16_t)(x + step)) {
+            words[x] = pack_rgb565(colours[i]);
+            *dest = pack_rgb332(colours[i]);
+            ++dest;
+        }
     }
 }
 

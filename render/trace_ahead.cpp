@@ -49,8 +49,11 @@ void trace_span(int32_t k)
 {
     const RowSpan &span = ahead.spans[k];
     Rgb8 *out = ahead.pixels + (size_t)k * ahead.span_pixels;
-    for (int16_t x = span.first_x; x < ahead.width; x = (int16_t)(x + ahead.step))
-        *out++ = trace_pixel(ahead.basis, x, span.row);
+    for (int16_t x = span.first_x; x < ahead.width;) {
+        int16_t count = trace_pixels(ahead.basis, x, ahead.step, ahead.width, span.row, out);
+        out += count;
+        x = (int16_t)(x + count * ahead.step);
+    }
     __atomic_store_n(&ahead.done[k], 1, __ATOMIC_RELEASE);
 }
 

@@ -6,10 +6,30 @@
 
 #include "base/pixel_format.h"
 #include "trace/camera.h"
+#include "trace/index/scene_index.h"
 #include "trace/shade.h"
 
-inline Rgb8 trace_pixel(const CameraBasis &basis, int16_t x, int16_t row)
+inline Rgb8 pixel_of(Vector3f colour)
 {
-    Vector3f colour = cast_ray(primary_ray_through(basis, x, row), 0);
     return {channel_to_byte(colour.x), channel_to_byte(colour.y), channel_to_byte(colour.z)};
+}
+
+// Neighbouring pixels of a row are traced together, up to this many.
+const int16_t PIXELS_AT_ONCE = NEAREST_AT_ONCE;
+
+// The pixels of `row` from x on, `step` apart, before `width`: as many as
+// are left, up to PIXELS_AT_ONCE, into out; returns how many. Each is
+// cast_ray's colour of its primary segment.
+inline int16_t trace_pixels(const CameraBasis &basis, int16_t x, int16_t step, int16_t width, int16_t row,
+                            Rgb8 out[PIXELS_AT_ONCE])
+{
+    RaySegment segments[PIXELS_AT_ONCE];
+    int16_t count = 0;
+    for (; count < PIXELS_AT_ONCE && x < width; ++count, x = (int16_t)(x + step))
+        segments[count] = primary_ray_through(basis, x, row);
+    Vector3f colours[PIXELS_AT_ONCE];
+    cast_rays(segments, count, colours);
+    for (int16_t i = 0; i < count; ++i)
+        out[i] = pixel_of(colours[i]);
+    return count;
 }

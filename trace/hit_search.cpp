@@ -43,6 +43,30 @@ const SceneObject *nearest_hit(RaySegment segment, HitRecord *hit)
     return list_nearest_hit(segment, hit);
 }
 
+void nearest_hits(const RaySegment segments[], int count, HitRecord hits[], const SceneObject *found[])
+{
+    RaySegment indexed[NEAREST_AT_ONCE];
+    int place[NEAREST_AT_ONCE];
+    int n = 0;
+    for (int i = 0; i < count; ++i) {
+        if (index_answers(segments[i])) {
+            indexed[n] = segments[i];
+            place[n++] = i;
+        } else {
+            found[i] = nearest_hit(segments[i], &hits[i]);
+        }
+    }
+    if (n == 0)
+        return;
+    HitRecord indexed_hits[NEAREST_AT_ONCE];
+    const SceneObject *indexed_found[NEAREST_AT_ONCE];
+    index_nearest_hits(indexed, n, indexed_hits, indexed_found);
+    for (int k = 0; k < n; ++k) {
+        found[place[k]] = indexed_found[k];
+        hits[place[k]] = indexed_hits[k];
+    }
+}
+
 const SceneObject *any_hit(RaySegment segment)
 {
     if (index_answers(segment))

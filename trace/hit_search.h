@@ -4,11 +4,15 @@
 
 #include "scene/scene_model.h"
 #include "trace/hit_record.h"
+#include "trace/index/scene_index.h"
 #include "trace/list_batches.h"
 
 // The object with the smallest t, ties to the one nearer the list head, its
 // record in `hit`; null when nothing is met.
 const SceneObject *nearest_hit(RaySegment segment, HitRecord *hit);
+// nearest_hit's answers for up to NEAREST_AT_ONCE segments, found[i] and
+// hits[i] for segments[i]; the index walks for them side by side.
+void nearest_hits(const RaySegment segments[], int count, HitRecord hits[], const SceneObject *found[]);
 // Some object that the segment meets, or null: which one is not defined.
 const SceneObject *any_hit(RaySegment segment);
 // True when some object meets the segment from a point to light number

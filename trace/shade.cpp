@@ -14,6 +14,15 @@ Vector3f cast_ray(RaySegment segment, int16_t depth)
     return nearest ? shade_hit(*nearest, hit, depth) : BLACK;
 }
 
+void cast_rays(const RaySegment segments[], int count, Vector3f colours[])
+{
+    HitRecord hits[NEAREST_AT_ONCE];
+    const SceneObject *found[NEAREST_AT_ONCE];
+    nearest_hits(segments, count, hits, found);
+    for (int i = 0; i < count; ++i)
+        colours[i] = found[i] ? shade_hit(*found[i], hits[i], 0) : BLACK;
+}
+
 // sum += surface * diffuse + specular, per channel.
 static Vector3f add_light(Vector3f sum, Vector3f surface, float diffuse, float specular)
 {

@@ -360,20 +360,98 @@ WIDE_LANES void eight_lane_blocking_walks(const SegmentOrigin &origin, const Vec
         }
     }
 }
+
+// The same for the nearest-hit walks of neighbouring pixels' segments.
+struct NearestWalk {
+    WideSegment lanes;
+    SegmentColumns terms;
+    Pending next;
+    int top;
+    Pending stack[stack_size<WideIndexNode>()];
+};
+
+// One node or leaf of nearest_walk further; false once it has ended.
+WIDE_LANES inline bool nearest_step(NearestWalk *walk, Nearest *best)
+{
+    int32_t child = pending_child(walk->next);
+    if (child >= 0) {
+        float until = best->object && best->t < 1.0f ? best->t : 1.0f;
+        walk->next = descend_nearest(scene_index.wide_nodes[child], walk->lanes, until, walk->stack, &walk->top);
+    } else {
+        offer_leaf(scene_index.wide_nodes, child, walk->terms, best);
+        walk->next = 0;
+    }
+    if (walk->next == 0)
+        walk->next = next_waiting(walk->stack, &walk->top, *best);
+    return walk->next != 0;
+}
+
+WIDE_LANES void eight_lane_nearest_walks(const RaySegment segments[], const SegmentTerms terms[], int count,
+                                         Nearest best[])
+{
+    NearestWalk walks[NEAREST_AT_ONCE];
+    for (int i = 0; i < count; ++i) {
+        walks[i].lanes = wide_segment(segment_origin(segments[i].origin), segment_inverse(segments[i].dir));
+        walks[i].terms = segment_columns(terms[i]);
+        walks[i].next = pending(0, 0.0f);
+        walks[i].top = 0;
+    }
+    uint32_t going = (1u << count) - 1;
+    while (going) {
+        for (uint32_t left = going; left; left &= left - 1) {
+            int i = __builtin_ctz(left);
+            if (!nearest_step(&walks[i], &best[i]))
+                going &= ~(1u << i);
+        }
+    }
+}
 #endif
 
 }  // namespace
 
-const SceneObject *index_nearest_hit(RaySegment segment, HitRecord *hit)
+namespace {
+
+// The objects outside the tree, offered first.
+void offer_others(RaySegment segment, const SegmentTerms &terms, Nearest *best)
 {
-    Nearest best;
     float t;
-    SegmentTerms terms = segment_terms(segment);
     for (int32_t i = 0; i < scene_index.other_count; ++i) {
         const OtherObject &other = scene_index.others[i];
         if (object_hit_t(other.shape, segment, terms.direction, &t))
-            best.offer(other.object, other.order, t);
+            best->offer(other.object, other.order, t);
     }
+}
+
+}  // namespace
+
+void index_nearest_hits(const RaySegment segments[], int count, HitRecord hits[], const SceneObject *found[])
+{
+#if defined(LUMO16_WIDE_INDEX)
+    if (scene_index.wide_nodes) {
+        Nearest best[NEAREST_AT_ONCE];
+        SegmentTerms terms[NEAREST_AT_ONCE] = {};
+        for (int i = 0; i < count; ++i) {
+            terms[i] = segment_terms(segments[i]);
+            offer_others(segments[i], terms[i], &best[i]);
+        }
+        eight_lane_nearest_walks(segments, terms, count, best);
+        for (int i = 0; i < count; ++i) {
+            found[i] = best[i].object;
+            if (best[i].object)
+                object_record(*best[i].object, segments[i], best[i].t, &hits[i]);
+        }
+        return;
+    }
+#endif
+    for (int i = 0; i < count; ++i)
+        found[i] = index_nearest_hit(segments[i], &hits[i]);
+}
+
+const SceneObject *index_nearest_hit(RaySegment segment, HitRecord *hit)
+{
+    Nearest best;
+    SegmentTerms terms = segment_terms(segment);
+    offer_others(segment, terms, &best);
 #if defined(LUMO16_WIDE_INDEX)
     if (scene_index.wide_nodes)
         eight_lane_nearest(segment, terms, &best);

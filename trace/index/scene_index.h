@@ -134,6 +134,11 @@ inline bool index_answers(RaySegment segment)
 }
 
 const SceneObject *index_nearest_hit(RaySegment segment, HitRecord *hit);
+// index_nearest_hit's answers for up to NEAREST_AT_ONCE segments (each one
+// the index answers for), their walks taken side by side: found[i] and
+// hits[i] for segments[i].
+const int NEAREST_AT_ONCE = 4;
+void index_nearest_hits(const RaySegment segments[], int count, HitRecord hits[], const SceneObject *found[]);
 const SceneObject *index_any_hit(RaySegment segment);
 // Whether anything blocks the segment to light number `light`.
 bool index_light_blocked(RaySegment segment, int16_t light);
