@@ -18,6 +18,7 @@
 #include "trace/index/sphere_lanes.h"
 #include "trace/intersect.h"
 #include "trace/list_batches.h"
+#include "trace/shade.h"
 
 namespace {
 
@@ -33,7 +34,8 @@ protected:
     // Random spheres (some exact duplicates, for ties) and two planes, and
     // more planes at random if asked; under the index, or few enough for
     // the list's batches.
-    void make_scene(std::mt19937 &random, const World &w, int count, bool indexed = true, int more_planes = 0)
+    void make_scene(std::mt19937 &random, const World &w, int count, bool indexed = true, int more_planes = 0,
+                    int lights = 0)
     {
         std::uniform_real_distribution<double> place(-50, 50);
         std::uniform_real_distribution<double> size_exponent(-3, 1);
@@ -56,6 +58,11 @@ protected:
         text += line;
         snprintf(line, sizeof line, "p %.9g 0 0 0 1 1 1 0 0 1 0 0\n", 60 * w.scale + w.offset);
         text += line;
+        for (int i = 0; i < lights; ++i) {
+            snprintf(line, sizeof line, "l %.9g %.9g %.9g\n", place(random) * w.scale + w.offset,
+                     (70 + place(random)) * w.scale + w.offset, place(random) * w.scale + w.offset);
+            text += line;
+        }
         for (int i = 0; i < more_planes; ++i) {
             snprintf(line, sizeof line, "p %.9g %.9g %.9g 0 1 1 1 0 0 %.9g %.9g %.9g\n",
                      place(random) * w.scale + w.offset, place(random) * w.scale + w.offset,
@@ -180,6 +187,12 @@ protected:
     static int compare(std::mt19937 &random, const World &w, int count)
     {
         int hits = 0;
+        // Groups of one to NEAREST_AT_ONCE segments, searched together.
+        RaySegment group[NEAREST_AT_ONCE];
+        const SceneObject *group_list[NEAREST_AT_ONCE];
+        HitRecord group_list_hits[NEAREST_AT_ONCE];
+        int grouped = 0;
+        int group_size = 1;
         for (int i = 0; i < count; ++i) {
             RaySegment s = random_segment(random, w);
             HitRecord by_list, by_index;
@@ -188,6 +201,20 @@ protected:
             const SceneObject *a = list_nearest_hit(s, &by_list);
             const SceneObject *b = nearest_hit(s, &by_index);
             bool same = a == b && (!a || memcmp(&by_list, &by_index, sizeof by_list) == 0);
+            group[grouped] = s;
+            group_list[grouped] = a;
+            group_list_hits[grouped++] = by_list;
+            if (grouped == group_size) {
+                HitRecord group_hits[NEAREST_AT_ONCE];
+                const SceneObject *found[NEAREST_AT_ONCE];
+                memset(group_hits, 0, sizeof group_hits);
+                nearest_hits(group, grouped, group_hits, found);
+                for (int k = 0; k < grouped; ++k)
+                    same = same && found[k] == group_list[k] &&
+                           (!found[k] || memcmp(&group_hits[k], &group_list_hits[k], sizeof(HitRecord)) == 0);
+                grouped = 0;
+                group_size = group_size % NEAREST_AT_ONCE + 1;
+            }
             bool blocked = list_any_hit(s) != nullptr;
             // And the shadow tests of one point: this segment and five more
             // from its origin, on lights that fill two lanes three times,
@@ -300,6 +327,33 @@ TEST_F(SceneIndexTest, AgreesWithTheListWalkEverywhere)
 
 // A small scene's list, two spheres at a time, against the walk one by
 // one: the same winner and record, bit for bit, and the same blocking.
+// Segments traced in groups, their nearest hits and their mirrors' found
+// together, give each one's colour to the bit as when traced alone.
+TEST_F(SceneIndexTest, GroupsOfSegmentsShadeAsEachAlone)
+{
+    std::mt19937 random(5);
+    for (bool wide : lane_widths()) {
+        LaneWidth width(wide);
+        make_scene(random, {1, 0}, 400, true, 0, 3);
+        int lit = 0;
+        for (int i = 0; i < 20000; ++i) {
+            int count = i % NEAREST_AT_ONCE + 1;
+            RaySegment group[NEAREST_AT_ONCE];
+            for (int k = 0; k < count; ++k)
+                group[k] = random_segment(random, {1, 0});
+            Vector3f together[NEAREST_AT_ONCE];
+            cast_rays(group, count, 0, together);
+            for (int k = 0; k < count; ++k) {
+                Vector3f alone = cast_ray(group[k], 0);
+                ASSERT_EQ(memcmp(&alone, &together[k], sizeof alone), 0)
+                    << "group " << i << ", segment " << k << (wide ? ", eight" : ", four") << " children a node";
+                lit += alone.x > AMBIENT_COLOR.x;
+            }
+        }
+        EXPECT_GT(lit, 5000);
+    }
+}
+
 TEST_F(SceneIndexTest, SmallScenesInBatchesAgreeWithTheListWalk)
 {
     const World worlds[] = {{1, 0}, {1, 1e5}, {1e3, -3e6}, {1e-4, 0}, {1e-3, 12.5}};
