@@ -153,7 +153,8 @@ def main():
                   m["pov1_trace"], m["povn"], m["povn_trace"], m["pov1_trace"] / m["render"],
                   m["povn_trace"] / m["whole_all"], m["noindex"] / m["whole"]]
         print("| " + name + " | " + " | ".join(f"{v:.3f}" for v in values) + " |")
-    scaling_table(binary, scene_dir, work, args.scaling_runs)
+    if args.scaling_runs > 0:
+        scaling_table(binary, scene_dir, work, args.scaling_runs)
     shutil.rmtree(work, ignore_errors=True)
 
 
