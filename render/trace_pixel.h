@@ -28,7 +28,7 @@ inline int16_t trace_pixels(const CameraBasis &basis, int16_t x, int16_t step, i
     for (; count < PIXELS_AT_ONCE && x < width; ++count, x = (int16_t)(x + step))
         segments[count] = primary_ray_through(basis, x, row);
     Vector3f colours[PIXELS_AT_ONCE];
-    cast_rays(segments, count, 0, colours);
+    cast_rays(segments, count, colours);
     for (int16_t i = 0; i < count; ++i)
         out[i] = pixel_of(colours[i]);
     return count;

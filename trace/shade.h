@@ -12,7 +12,7 @@ constexpr Vector3f BLACK = {0.0f, 0.0f, 0.0f};
 constexpr int16_t MAX_DEPTH = 4;  // surfaces are shaded at depths 0 to 3
 
 Vector3f cast_ray(RaySegment segment, int16_t depth);
-// cast_ray for up to NEAREST_AT_ONCE segments, their nearest hits (and
-// their mirrors') searched together: colours[i] for segments[i].
-void cast_rays(const RaySegment segments[], int count, int16_t depth, Vector3f colours[]);
+// cast_ray at depth 0 for up to NEAREST_AT_ONCE segments, their nearest
+// hits searched together: colours[i] for segments[i].
+void cast_rays(const RaySegment segments[], int count, Vector3f colours[]);
 Vector3f shade_hit(const SceneObject &object, const HitRecord &hit, int16_t depth);

@@ -327,8 +327,8 @@ TEST_F(SceneIndexTest, AgreesWithTheListWalkEverywhere)
 
 // A small scene's list, two spheres at a time, against the walk one by
 // one: the same winner and record, bit for bit, and the same blocking.
-// Segments traced in groups, their nearest hits and their mirrors' found
-// together, give each one's colour to the bit as when traced alone.
+// Segments traced in groups, their nearest hits found together, give each
+// one's colour to the bit as when traced alone.
 TEST_F(SceneIndexTest, GroupsOfSegmentsShadeAsEachAlone)
 {
     std::mt19937 random(5);
@@ -342,7 +342,7 @@ TEST_F(SceneIndexTest, GroupsOfSegmentsShadeAsEachAlone)
             for (int k = 0; k < count; ++k)
                 group[k] = random_segment(random, {1, 0});
             Vector3f together[NEAREST_AT_ONCE];
-            cast_rays(group, count, 0, together);
+            cast_rays(group, count, together);
             for (int k = 0; k < count; ++k) {
                 Vector3f alone = cast_ray(group[k], 0);
                 ASSERT_EQ(memcmp(&alone, &together[k], sizeof alone), 0)
