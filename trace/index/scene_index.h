@@ -137,7 +137,11 @@ const SceneObject *index_nearest_hit(RaySegment segment, HitRecord *hit);
 // index_nearest_hit's answers for up to NEAREST_AT_ONCE segments (each one
 // the index answers for), their walks taken side by side: found[i] and
 // hits[i] for segments[i].
+#if defined(LUMO16_WIDE_INDEX)
 const int NEAREST_AT_ONCE = 4;
+#else
+const int NEAREST_AT_ONCE = 1;  // only the nodes of eight have walks side by side
+#endif
 void index_nearest_hits(const RaySegment segments[], int count, HitRecord hits[], const SceneObject *found[]);
 const SceneObject *index_any_hit(RaySegment segment);
 // Whether anything blocks the segment to light number `light`.
