@@ -42,10 +42,9 @@ struct Digits {
     }
 };
 
-// The commonest token, a sign and at most MAX_DIGITS digits with or
-// without a point, in one pass: false for anything else. The same value
-// as the general path below, whose mantissa and scale these are.
-bool read_short_decimal(const char *p, double *value)
+}  // namespace
+
+const char *read_short_decimal(const char *p, double *value)
 {
     bool negative = *p == '-';
     if (*p == '-' || *p == '+')
@@ -63,19 +62,18 @@ bool read_short_decimal(const char *p, double *value)
         fraction = (int)(p - point);
         digits += fraction;
     }
-    if (*p != '\0' || digits == 0 || digits > MAX_DIGITS)
-        return false;
+    if (digits == 0 || digits > MAX_DIGITS)
+        return nullptr;
     double v = mantissa == 0 ? 0.0 : (double)(int64_t)mantissa / POWERS_OF_TEN[fraction];
     *value = negative ? -v : v;
-    return true;
+    return p;
 }
-
-}  // namespace
 
 double read_decimal(const char *token)
 {
     double quick;
-    if (read_short_decimal(token, &quick))
+    const char *end = read_short_decimal(token, &quick);
+    if (end && *end == '\0')
         return quick;
     const char *p = token;
     bool negative = *p == '-';

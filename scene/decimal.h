@@ -7,3 +7,9 @@
 // multiplication or division of two exact doubles, rounded once, is the
 // correctly rounded value atof also gives. Anything else goes to atof.
 double read_decimal(const char *token);
+
+// The commonest form alone, a sign and at most 15 digits with or without a
+// point, read from p on: where it ends (the first character not part of
+// it), or null when p does not start with one. Where it ends a token, its
+// value is read_decimal's of that token.
+const char *read_short_decimal(const char *p, double *value);

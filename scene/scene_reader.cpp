@@ -47,8 +47,21 @@ static const char *next_word(Words *words)
     return word;
 }
 
+// The commonest numbers are read where they lie, in one pass over them;
+// anything else as a whole word.
 static int next_number(Words *words, float *out)
 {
+    char *p = words->next;
+    while (is_separator(*p))
+        ++p;
+    double quick;
+    const char *end = read_short_decimal(p, &quick);
+    if (end && (*end == '\0' || is_separator(*end))) {
+        *out = (float)quick;
+        words->next = (char *)end + (*end != '\0');
+        return 1;
+    }
+    words->next = p;
     const char *token = next_word(words);
     if (!token)
         return 0;
