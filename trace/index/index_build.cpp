@@ -38,10 +38,14 @@ Place place_of(const SceneObject &o)
     return bounded ? IN_TREE : TESTED_ALWAYS;
 }
 
+// The centre's coordinate on `axis`: a load from x, y or z, which lie side
+// by side, rather than a choice among them.
+static_assert(sizeof(Vector3f) == 3 * sizeof(float));
 double centre(const IndexedObject &item, int axis)
 {
-    const Vector3f &c = item.sphere.center;
-    return axis == 0 ? c.x : axis == 1 ? c.y : c.z;
+    float v;
+    memcpy(&v, (const char *)&item.sphere.center + axis * sizeof(float), sizeof v);
+    return v;
 }
 
 // Puts the item with the k-th smallest centre on `axis` at position k, the
