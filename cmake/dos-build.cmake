@@ -75,3 +75,7 @@ add_custom_command(
           ${CMAKE_SOURCE_DIR}/docs/dos/LUMO16.LSM.in ${DOS_PACKAGE_SCENES}
   COMMENT "Packing lumo16.zip for DOS")
 add_custom_target(dos_package ALL DEPENDS ${DOS_ZIP})
+# LUMO16.COM is made by `dos` alone: were both targets to make it, a
+# parallel build could run its link twice at once, each over the other's
+# lumo16.elf.
+add_dependencies(dos_package dos)
