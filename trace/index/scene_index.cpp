@@ -185,10 +185,16 @@ WIDE_LANES inline int32_t descend_any(const WideIndexNode &node, const WideSegme
     uint32_t bits = (uint32_t)wide_reaching_lanes(node, segment, 1.0f, enter);
     if (bits == 0)
         return NO_CHILD;
-    int32_t next = node.child[__builtin_ctz(bits)];
-    for (bits &= bits - 1; bits; bits &= bits - 1)
-        stack[(*top)++] = node.child[__builtin_ctz(bits)];
-    return next;
+    // The child entered first is opened next: a shadow segment's blocker
+    // mostly lies near the point it leaves. The others wait unsorted.
+    int nearest = __builtin_ctz(bits);
+    for (uint32_t left = bits & (bits - 1); left; left &= left - 1) {
+        int lane = __builtin_ctz(left);
+        nearest = enter[lane] < enter[nearest] ? lane : nearest;
+    }
+    for (uint32_t left = bits & ~(1u << nearest); left; left &= left - 1)
+        stack[(*top)++] = node.child[__builtin_ctz(left)];
+    return node.child[nearest];
 }
 
 #endif
