@@ -240,7 +240,27 @@ WIDE_LANES inline const IndexedObject *leaf_blocker(const WideIndexNode *, int32
 }
 #endif
 
-// The nearest-hit walk over either kind of node, nearest boxes first.
+// One node or leaf of the nearest-hit walk over either kind of node,
+// nearest boxes first; false once the walk has ended. `next` is what it
+// opens, pending(0, 0) at the start.
+template <typename Node, typename Segment, typename Terms>
+__attribute__((always_inline)) inline bool nearest_step(const Node *nodes, const Segment &lanes, const Terms &terms,
+                                                       Pending *stack, int *top, Pending *next, Nearest *best)
+{
+    int32_t child = pending_child(*next);
+    if (child >= 0) {
+        // A best t beyond 1 is a far root from inside a sphere.
+        float until = best->object && best->t < 1.0f ? best->t : 1.0f;
+        *next = descend_nearest(nodes[child], lanes, until, stack, top);
+    } else {
+        offer_leaf(nodes, child, terms, best);
+        *next = 0;
+    }
+    if (*next == 0)
+        *next = next_waiting(stack, top, *best);
+    return *next != 0;
+}
+
 template <typename Node, typename Segment, typename Terms>
 __attribute__((always_inline)) inline void nearest_walk(const Node *nodes, const Segment &lanes, const Terms &terms,
                                                        Nearest *best)
@@ -248,22 +268,32 @@ __attribute__((always_inline)) inline void nearest_walk(const Node *nodes, const
     Pending stack[stack_size<Node>()];
     int top = 0;
     Pending next = pending(0, 0.0f);
-    while (next != 0) {
-        int32_t child = pending_child(next);
-        if (child >= 0) {
-            // A best t beyond 1 is a far root from inside a sphere.
-            float until = best->object && best->t < 1.0f ? best->t : 1.0f;
-            next = descend_nearest(nodes[child], lanes, until, stack, &top);
-        } else {
-            offer_leaf(nodes, child, terms, best);
-            next = 0;
-        }
-        if (next == 0)
-            next = next_waiting(stack, &top, *best);
+    while (nearest_step(nodes, lanes, terms, stack, &top, &next, best)) {
     }
 }
 
-// The blocking test's walk of the tree: a sphere the segment meets, or null.
+// One node or leaf of the blocking test's walk; false once it has ended,
+// with *blocker a sphere the segment meets, or null. `child` is what it
+// opens, 0 at the start.
+template <typename Node, typename Segment, typename Terms>
+__attribute__((always_inline)) inline bool blocking_step(const Node *nodes, const Segment &lanes, const Terms &terms,
+                                                        int32_t *stack, int *top, int32_t *child,
+                                                        const IndexedObject **blocker)
+{
+    if (*child >= 0) {
+        *child = descend_any(nodes[*child], lanes, stack, top);
+        if (*child != NO_CHILD)
+            return true;
+    } else if ((*blocker = leaf_blocker(nodes, *child, terms))) {
+        return false;
+    }
+    *blocker = nullptr;
+    if (*top == 0)
+        return false;
+    *child = stack[--*top];
+    return true;
+}
+
 template <typename Node, typename Segment, typename Terms>
 __attribute__((always_inline)) inline const IndexedObject *blocking_walk(const Node *nodes, const Segment &lanes,
                                                                         const Terms &terms)
@@ -271,18 +301,10 @@ __attribute__((always_inline)) inline const IndexedObject *blocking_walk(const N
     int32_t stack[stack_size<Node>()];
     int top = 0;
     int32_t child = 0;
-    for (;;) {
-        if (child >= 0) {
-            child = descend_any(nodes[child], lanes, stack, &top);
-            if (child != NO_CHILD)
-                continue;
-        } else if (const IndexedObject *blocker = leaf_blocker(nodes, child, terms)) {
-            return blocker;
-        }
-        if (top == 0)
-            return nullptr;
-        child = stack[--top];
+    const IndexedObject *blocker = nullptr;
+    while (blocking_step(nodes, lanes, terms, stack, &top, &child, &blocker)) {
     }
+    return blocker;
 }
 
 void four_lane_nearest(RaySegment segment, const SegmentTerms &terms, Nearest *best)
@@ -308,9 +330,10 @@ WIDE_LANES const IndexedObject *eight_lane_blocking(const SegmentOrigin &origin,
     return blocking_walk(scene_index.wide_nodes, wide_segment(origin, segment_inverse(dir)), segment_columns(terms));
 }
 
-// One shadow segment's blocking walk, taken a step at a time beside those
-// of the point's other lights, so that their chains of loads and tests
-// overlap. Each still visits what blocking_walk would, in its order.
+// One shadow segment's blocking walk, taken a step at a time (blocking_step)
+// beside those of the point's other lights, so that their chains of loads
+// and tests overlap. Each still visits what blocking_walk would, in its
+// order.
 struct BlockingWalk {
     WideSegment lanes;
     SegmentColumns terms;
@@ -318,24 +341,6 @@ struct BlockingWalk {
     int top;
     int32_t stack[stack_size<WideIndexNode>()];
 };
-
-// One node or leaf further; false once the walk has ended, with *blocker
-// what blocking_walk returns.
-WIDE_LANES inline bool blocking_step(BlockingWalk *walk, const IndexedObject **blocker)
-{
-    if (walk->child >= 0) {
-        walk->child = descend_any(scene_index.wide_nodes[walk->child], walk->lanes, walk->stack, &walk->top);
-        if (walk->child != NO_CHILD)
-            return true;
-    } else if ((*blocker = leaf_blocker(scene_index.wide_nodes, walk->child, walk->terms))) {
-        return false;
-    }
-    *blocker = nullptr;
-    if (walk->top == 0)
-        return false;
-    walk->child = walk->stack[--walk->top];
-    return true;
-}
 
 const int WALKS_AT_ONCE = 4;
 
@@ -361,7 +366,9 @@ WIDE_LANES void eight_lane_blocking_walks(const SegmentOrigin &origin, const Vec
     while (going) {
         for (uint32_t left = going; left; left &= left - 1) {
             int i = __builtin_ctz(left);
-            if (!blocking_step(&walks[i], &blockers[light_of[i]]))
+            BlockingWalk &walk = walks[i];
+            if (!blocking_step(scene_index.wide_nodes, walk.lanes, walk.terms, walk.stack, &walk.top, &walk.child,
+                               &blockers[light_of[i]]))
                 going &= ~(1u << i);
         }
     }
@@ -375,22 +382,6 @@ struct NearestWalk {
     int top;
     Pending stack[stack_size<WideIndexNode>()];
 };
-
-// One node or leaf of nearest_walk further; false once it has ended.
-WIDE_LANES inline bool nearest_step(NearestWalk *walk, Nearest *best)
-{
-    int32_t child = pending_child(walk->next);
-    if (child >= 0) {
-        float until = best->object && best->t < 1.0f ? best->t : 1.0f;
-        walk->next = descend_nearest(scene_index.wide_nodes[child], walk->lanes, until, walk->stack, &walk->top);
-    } else {
-        offer_leaf(scene_index.wide_nodes, child, walk->terms, best);
-        walk->next = 0;
-    }
-    if (walk->next == 0)
-        walk->next = next_waiting(walk->stack, &walk->top, *best);
-    return walk->next != 0;
-}
 
 WIDE_LANES void eight_lane_nearest_walks(const RaySegment segments[], const SegmentTerms terms[], int count,
                                          Nearest best[])
@@ -406,16 +397,14 @@ WIDE_LANES void eight_lane_nearest_walks(const RaySegment segments[], const Segm
     while (going) {
         for (uint32_t left = going; left; left &= left - 1) {
             int i = __builtin_ctz(left);
-            if (!nearest_step(&walks[i], &best[i]))
+            NearestWalk &walk = walks[i];
+            if (!nearest_step(scene_index.wide_nodes, walk.lanes, walk.terms, walk.stack, &walk.top, &walk.next,
+                              &best[i]))
                 going &= ~(1u << i);
         }
     }
 }
 #endif
-
-}  // namespace
-
-namespace {
 
 // The objects outside the tree, offered first.
 void offer_others(RaySegment segment, const SegmentTerms &terms, Nearest *best)
