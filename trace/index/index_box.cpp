@@ -83,19 +83,13 @@ SegmentOrigin segment_origin(Vector3f o)
 
 SegmentLanes segment_lanes(RaySegment segment)
 {
-    const Vector3f &d = segment.dir;
-    // The three inverses at once, and without branches: the signs and sizes
-    // of a segment's components are anyone's guess.
-    Lanes dir = {d.x, d.y, d.z, 1.0f};
-    LaneMask parallel = lanes_abs(dir) < PARALLEL_BELOW;
-    Lanes inverse = 1.0f / (parallel ? lanes_of(PARALLEL_DIVISOR) : dir);
-    Lanes magnitude = lanes_abs(inverse);
     SegmentOrigin origin = segment_origin(segment.origin);
+    SegmentInverse inverse = segment_inverse(segment.dir);
     SegmentLanes lanes;
     for (int k = 0; k < 3; ++k) {
         lanes.origin[k] = lanes_of(origin.origin[k]);
-        lanes.inverse[k] = lanes_of(inverse[k]);
-        lanes.magnitude[k] = lanes_of(magnitude[k]);
+        lanes.inverse[k] = lanes_of(inverse.inverse[k]);
+        lanes.magnitude[k] = lanes_of(inverse.magnitude[k]);
     }
     lanes.origin_margin = lanes_of(origin.margin);
     return lanes;

@@ -78,8 +78,8 @@ struct SegmentLanes {
 
 SegmentLanes segment_lanes(RaySegment segment);
 
-// The same numbers once each, for the nodes of eight: the origin's part,
-// shared by the segments from one point (a point's shadow segments),
+// The same numbers once each: the origin's part, shared by the segments
+// from one point (a point's shadow segments),
 struct SegmentOrigin {
     float origin[3];
     float margin;
@@ -87,7 +87,7 @@ struct SegmentOrigin {
 
 SegmentOrigin segment_origin(Vector3f origin);
 
-// and the direction's, which segment_lanes works out four lanes at once.
+// and the direction's.
 struct SegmentInverse {
     float inverse[3];
     float magnitude[3];
