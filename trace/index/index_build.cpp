@@ -1,6 +1,7 @@
 // Building the index: a binary tree by the surface area heuristic, then
 // folded into nodes of four children, or of eight (with the spheres in
 // columns) where the CPU has AVX.
+#include <float.h>
 #include <math.h>
 #include <stdlib.h>
 #include <string.h>
@@ -10,6 +11,7 @@
 #include "trace/list_batches.h"
 #include "trace/index/index_box.h"
 #include "trace/index/index_sphere.h"
+#include "trace/index/lanes.h"
 #include "trace/index/scene_index.h"
 
 SceneIndex scene_index;
@@ -96,20 +98,6 @@ void grow(Box *box, const IndexedObject &item)
     }
 }
 
-void merge(Box *box, const Box &other)
-{
-    for (int k = 0; k < 3; ++k) {
-        box->lo[k] = lesser(box->lo[k], other.lo[k]);
-        box->hi[k] = greater(box->hi[k], other.hi[k]);
-    }
-}
-
-double half_area(const Box &b)
-{
-    double x = b.hi[0] - b.lo[0], y = b.hi[1] - b.lo[1], z = b.hi[2] - b.lo[2];
-    return x * y + y * z + z * x;
-}
-
 // A node of the binary tree, before folding: the spheres of a subtree lie
 // together, and the first child follows its parent. A subtree of n spheres
 // has 2n - 1 nodes at most, and that many places from its root on are its
@@ -157,86 +145,163 @@ ChildBox child_box(const IndexedObject *items, int32_t count)
     return bound_child(box.lo, box.hi, balls);
 }
 
-// The range of the spheres' centres along one axis.
-struct CentreRange {
-    int axis;
-    double lo;
-    double hi;
+// The heuristic's boxes, in floats four at a time (x, y, z and a spare
+// lane): they only shape the tree, never decide what a segment meets, so
+// their rounding is free.
+struct SahBox {
+    Lanes lo;
+    Lanes hi;
 };
 
-CentreRange widest_centre_range(const IndexedObject *items, int32_t count)
+const SahBox EMPTY_SAH_BOX = {lanes_of(HUGE_VALF), lanes_of(-HUGE_VALF)};
+
+// A sphere as lanes: x, y, z and its radius.
+static_assert(sizeof(SphereGeometry) == sizeof(Lanes));
+Lanes ball_lanes(const IndexedObject &item)
 {
-    double lo[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL};
-    double hi[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
-    for (int32_t i = 0; i < count; ++i)
-        for (int k = 0; k < 3; ++k) {
-            lo[k] = lesser(lo[k], centre(items[i], k));
-            hi[k] = greater(hi[k], centre(items[i], k));
-        }
-    int axis = 0;
-    for (int k = 1; k < 3; ++k)
-        if (hi[k] - lo[k] > hi[axis] - lo[axis])
-            axis = k;
-    return {axis, lo[axis], hi[axis]};
+    Lanes ball;
+    memcpy(&ball, &item.sphere, sizeof ball);
+    return ball;
 }
 
-// The surface area heuristic over binned centres along the range's axis:
-// the number of items that go first, or 0 when no split beats keeping them
-// together.
-int32_t sah_split(IndexedObject *items, int32_t count, CentreRange range)
+void grow(SahBox *box, Lanes ball)
 {
-    int axis = range.axis;
-    double lo = range.lo, hi = range.hi;
-    if (!(hi > lo))
-        return 0;
-    double scale = SAH_BINS / (hi - lo);
-    auto bin_of = [&](const IndexedObject &item) {
-        int bin = (int)((centre(item, axis) - lo) * scale);
-        return bin < 0 ? 0 : bin >= SAH_BINS ? SAH_BINS - 1 : bin;
-    };
-    Box boxes[SAH_BINS];
-    int32_t counts[SAH_BINS] = {};
-    for (Box &b : boxes)
-        b = EMPTY_BOX;
+    Lanes r = lanes_of(fabsf(ball[3]));
+    box->lo = lanes_min(box->lo, ball - r);
+    box->hi = lanes_max(box->hi, ball + r);
+}
+
+void merge(SahBox *box, const SahBox &other)
+{
+    box->lo = lanes_min(box->lo, other.lo);
+    box->hi = lanes_max(box->hi, other.hi);
+}
+
+double half_area(const SahBox &b)
+{
+    double x = (double)b.hi[0] - b.lo[0], y = (double)b.hi[1] - b.lo[1], z = (double)b.hi[2] - b.lo[2];
+    return x * y + y * z + z * x;
+}
+
+SahBox sah_box_of(const IndexedObject *items, int32_t count)
+{
+    SahBox box = EMPTY_SAH_BOX;
+    for (int32_t i = 0; i < count; ++i)
+        grow(&box, ball_lanes(items[i]));
+    return box;
+}
+
+// Where the spheres' centres lie, as bins along each axis.
+struct Binning {
+    Lanes lo;
+    Lanes scale;  // 0 on an axis where the centres do not spread
+    int widest;
+
+    // The bins on x, y and z at once; a NaN goes to bin 0.
+    LaneMask bins_of(Lanes ball) const
+    {
+        Lanes at = lanes_min(lanes_max((ball - lo) * scale, lanes_of(0.0f)), lanes_of(SAH_BINS - 1));
+        return __builtin_convertvector(at, LaneMask);
+    }
+};
+
+Binning centre_binning(const IndexedObject *items, int32_t count)
+{
+    Lanes lo = lanes_of(HUGE_VALF), hi = lanes_of(-HUGE_VALF);
     for (int32_t i = 0; i < count; ++i) {
-        int bin = bin_of(items[i]);
-        grow(&boxes[bin], items[i]);
-        ++counts[bin];
+        Lanes ball = ball_lanes(items[i]);
+        lo = lanes_min(lo, ball);
+        hi = lanes_max(hi, ball);
     }
-    // Costs of splitting after bin b, from both ends.
+    Binning binning = {lo, lanes_of(0.0f), 0};
+    for (int k = 0; k < 3; ++k) {
+        double spread = (double)hi[k] - lo[k];
+        if (spread > 0.0 && SAH_BINS / spread < (double)FLT_MAX)
+            binning.scale[k] = (float)(SAH_BINS / spread);
+        if (spread > (double)hi[binning.widest] - lo[binning.widest])
+            binning.widest = k;
+    }
+    return binning;
+}
+
+// The cheapest split the surface area heuristic finds over the bins: its
+// axis and the last bin of its first part (-1 when no split parts them).
+struct SahSplit {
+    int axis;
+    int last_bin;
+};
+
+// Costs of splitting after each bin on one axis, over the bins that hold
+// items (deep down most are empty); keeps the cheapest.
+void sweep_axis(const SahBox boxes[], const int32_t counts[], int axis, double *best_cost, SahSplit *best)
+{
+    int held[SAH_BINS];
+    int m = 0;
+    for (int b = 0; b < SAH_BINS; ++b)
+        if (counts[b])
+            held[m++] = b;
     double left_cost[SAH_BINS];
-    Box running = EMPTY_BOX;
+    SahBox running = EMPTY_SAH_BOX;
     int32_t n = 0;
-    for (int b = 0; b < SAH_BINS; ++b) {
-        merge(&running, boxes[b]);
-        n += counts[b];
-        left_cost[b] = n ? half_area(running) * n : 0;
+    for (int i = 0; i < m - 1; ++i) {
+        merge(&running, boxes[held[i]]);
+        n += counts[held[i]];
+        left_cost[i] = half_area(running) * n;
     }
-    running = EMPTY_BOX;
+    running = EMPTY_SAH_BOX;
     n = 0;
-    double best = HUGE_VAL;
-    int best_bin = -1;
-    for (int b = SAH_BINS - 1; b > 0; --b) {
-        merge(&running, boxes[b]);
-        n += counts[b];
-        double cost = left_cost[b - 1] + (n ? half_area(running) * n : 0);
-        if (n > 0 && n < count && cost < best) {
-            best = cost;
-            best_bin = b - 1;
+    for (int i = m - 1; i > 0; --i) {
+        merge(&running, boxes[held[i]]);
+        n += counts[held[i]];
+        double cost = left_cost[i - 1] + half_area(running) * n;
+        if (cost < *best_cost) {
+            *best_cost = cost;
+            *best = {axis, held[i - 1]};
         }
     }
-    if (best_bin < 0)
+}
+
+// The items binned on all three axes in one pass, then each axis swept.
+// Kept out of build_binary's frame: the recursion must stay small.
+__attribute__((noinline)) SahSplit cheapest_split(const IndexedObject *items, int32_t count, const Binning &binning)
+{
+    SahBox boxes[3][SAH_BINS];
+    int32_t counts[3][SAH_BINS] = {};
+    for (int k = 0; k < 3; ++k)
+        for (SahBox &b : boxes[k])
+            b = EMPTY_SAH_BOX;
+    for (int32_t i = 0; i < count; ++i) {
+        Lanes ball = ball_lanes(items[i]);
+        LaneMask bins = binning.bins_of(ball);
+        for (int k = 0; k < 3; ++k) {
+            grow(&boxes[k][bins[k]], ball);
+            ++counts[k][bins[k]];
+        }
+    }
+    double best_cost = HUGE_VAL;
+    SahSplit best = {0, -1};
+    for (int k = 0; k < 3; ++k)
+        sweep_axis(boxes[k], counts[k], k, &best_cost, &best);
+    return best;
+}
+
+// The number of items that go first by the surface area heuristic, or 0
+// when no split parts them.
+int32_t sah_split(IndexedObject *items, int32_t count, const Binning &binning)
+{
+    SahSplit split = cheapest_split(items, count, binning);
+    if (split.last_bin < 0)
         return 0;
-    // Partition: the items of bins up to best_bin first.
     int32_t first = 0;
     for (int32_t i = 0; i < count; ++i) {
-        if (bin_of(items[i]) <= best_bin) {
+        if (binning.bins_of(ball_lanes(items[i]))[split.axis] <= split.last_bin) {
             IndexedObject t = items[i];
             items[i] = items[first];
             items[first++] = t;
         }
     }
-    return first;
+    // Never an empty side, whatever the rounding did between the passes.
+    return first < count ? first : 0;
 }
 
 // Builds the subtree of spheres[first, first + count) from node `index` on.
@@ -249,14 +314,14 @@ void build_binary(BinaryTree *tree, int32_t first, int32_t count, int depth, int
         return;
     }
     IndexedObject *items = scene_index.spheres + first;
-    tree->nodes[index] = {first, count, 0, (float)half_area(box_of(items, count))};
+    tree->nodes[index] = {first, count, 0, (float)half_area(sah_box_of(items, count))};
     if (count <= LEAF_SIZE)
         return;
-    CentreRange range = widest_centre_range(items, count);
-    int32_t split = depth < SAH_DEPTH ? sah_split(items, count, range) : 0;
+    Binning binning = centre_binning(items, count);
+    int32_t split = depth < SAH_DEPTH ? sah_split(items, count, binning) : 0;
     if (split == 0) {
         split = count / 2;
-        select_kth(items, count, split, range.axis);
+        select_kth(items, count, split, binning.widest);
     }
     // The first child follows its parent; the second comes after the
     // first's places.
