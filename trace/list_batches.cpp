@@ -470,8 +470,12 @@ uint32_t batched_lights_blocked(Vector3f point, const Vector3f to_light[], uint3
         return 0;
     PointShare share;
     share_of_point(point, &share);
-    // Two lights or fewer fill no more than two lanes.
-    if (wide_lanes && __builtin_popcount(wanted) > BATCH_LANES)
+    // Two lights or fewer fill no more than two lanes. (With the two lowest
+    // bits cleared, rather than a count: without POPCNT that is a call.)
+    static_assert(BATCH_LANES == 2);
+    uint32_t beyond_two = wanted & (wanted - 1);
+    beyond_two &= beyond_two - 1;
+    if (wide_lanes && beyond_two)
         return wide_lights_blocked(share, to_light, wanted);
     uint32_t blocked = 0;
     while (wanted) {
