@@ -153,7 +153,9 @@ struct SahBox {
     Lanes hi;
 };
 
-const SahBox EMPTY_SAH_BOX = {lanes_of(HUGE_VALF), lanes_of(-HUGE_VALF)};
+// Beyond every indexed coordinate (the DOS library has no HUGE_VALF).
+const float SAH_FAR = FLT_MAX;
+const SahBox EMPTY_SAH_BOX = {lanes_of(SAH_FAR), lanes_of(-SAH_FAR)};
 
 // A sphere as lanes: x, y, z and its radius.
 static_assert(sizeof(SphereGeometry) == sizeof(Lanes));
@@ -166,7 +168,7 @@ Lanes ball_lanes(const IndexedObject &item)
 
 void grow(SahBox *box, Lanes ball)
 {
-    Lanes r = lanes_of(fabsf(ball[3]));
+    Lanes r = lanes_of((float)fabs((double)ball[3]));
     box->lo = lanes_min(box->lo, ball - r);
     box->hi = lanes_max(box->hi, ball + r);
 }
@@ -207,7 +209,7 @@ struct Binning {
 
 Binning centre_binning(const IndexedObject *items, int32_t count)
 {
-    Lanes lo = lanes_of(HUGE_VALF), hi = lanes_of(-HUGE_VALF);
+    Lanes lo = lanes_of(SAH_FAR), hi = lanes_of(-SAH_FAR);
     for (int32_t i = 0; i < count; ++i) {
         Lanes ball = ball_lanes(items[i]);
         lo = lanes_min(lo, ball);
@@ -304,6 +306,25 @@ int32_t sah_split(IndexedObject *items, int32_t count, const Binning &binning)
     return first < count ? first : 0;
 }
 
+// Orders a node's items into its two children; the number that go first.
+// Out of build_binary's frame, which every level of the recursion keeps
+// (the DOS stack is small).
+__attribute__((noinline)) int32_t split_items(IndexedObject *items, int32_t count, int depth)
+{
+    Binning binning = centre_binning(items, count);
+    int32_t split = depth < SAH_DEPTH ? sah_split(items, count, binning) : 0;
+    if (split == 0) {
+        split = count / 2;
+        select_kth(items, count, split, binning.widest);
+    }
+    return split;
+}
+
+__attribute__((noinline)) float node_area(const IndexedObject *items, int32_t count)
+{
+    return (float)half_area(sah_box_of(items, count));
+}
+
 // Builds the subtree of spheres[first, first + count) from node `index` on.
 // With `deferred`, a subtree at its depth is left as a task instead.
 void build_binary(BinaryTree *tree, int32_t first, int32_t count, int depth, int32_t index,
@@ -314,15 +335,10 @@ void build_binary(BinaryTree *tree, int32_t first, int32_t count, int depth, int
         return;
     }
     IndexedObject *items = scene_index.spheres + first;
-    tree->nodes[index] = {first, count, 0, (float)half_area(sah_box_of(items, count))};
+    tree->nodes[index] = {first, count, 0, node_area(items, count)};
     if (count <= LEAF_SIZE)
         return;
-    Binning binning = centre_binning(items, count);
-    int32_t split = depth < SAH_DEPTH ? sah_split(items, count, binning) : 0;
-    if (split == 0) {
-        split = count / 2;
-        select_kth(items, count, split, binning.widest);
-    }
+    int32_t split = split_items(items, count, depth);
     // The first child follows its parent; the second comes after the
     // first's places.
     int32_t second = index + 2 * split;
