@@ -571,10 +571,14 @@ uint32_t index_lights_blocked(Vector3f point, const Vector3f to_light[], uint32_
         terms[light] = from_point;
         terms[light].direction = directions[light];
         const IndexedObject *cached = cache.last[light];
-        if (cached && indexed_sphere_hit_t(cached->sphere, cached->centre_squares, terms[light], &t))
+        if (cached && indexed_sphere_hit_t(cached->sphere, cached->centre_squares, terms[light], &t)) {
             blocked |= 1u << light;
-        else
+        } else {
+            // Out of its shadow: most points that follow are lit, and a
+            // test that fails only costs them.
+            cache.last[light] = nullptr;
             walked |= 1u << light;
+        }
     }
     const IndexedObject *blockers[MAX_LIGHTS];
     tree_blockers(origin, point, to_light, terms, walked, blockers);

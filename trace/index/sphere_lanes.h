@@ -58,6 +58,10 @@ WIDE_LANES inline int sphere_lanes_hit(const SphereColumns &spheres, int32_t fir
                                         _mm256_loadu_pd(spheres.radius_squares + first)));
     __m256d discriminant = as_float(_mm256_sub_pd(_mm256_mul_pd(b, b), _mm256_mul_pd(s.four_a, cc)));
     __m256d real = _mm256_cmp_pd(discriminant, _mm256_setzero_pd(), _CMP_NLT_UQ);  // !(d < 0)
+    // Most leaves a walk opens miss all their spheres: no roots to take.
+    int lanes = (1 << count) - 1;
+    if ((_mm256_movemask_pd(real) & lanes) == 0)
+        return 0;
     __m256d root = as_float(_mm256_sqrt_pd(discriminant));
     __m256d near_root = as_float(_mm256_div_pd(_mm256_sub_pd(negated(b), root), s.twice_a));
     __m256d far_root = as_float(_mm256_div_pd(_mm256_add_pd(negated(b), root), s.twice_a));
@@ -67,6 +71,6 @@ WIDE_LANES inline int sphere_lanes_hit(const SphereColumns &spheres, int32_t fir
     __m256d far_met = _mm256_andnot_pd(near_in, _mm256_cmp_pd(far_root, t_min, _CMP_GE_OQ));
     __m256d met = _mm256_and_pd(real, _mm256_or_pd(near_met, far_met));
     _mm_storeu_ps(t, _mm256_cvtpd_ps(_mm256_blendv_pd(far_root, near_root, near_in)));
-    return _mm256_movemask_pd(met) & ((1 << count) - 1);
+    return _mm256_movemask_pd(met) & lanes;
 }
 #endif
