@@ -570,6 +570,58 @@ void deep_tree_agrees(bool wide, double x)
     EXPECT_GT(hits, 1000);
 }
 
+// Layouts that give the tree's splits nothing to weigh on some axis, or on
+// every one: the build must still end, and the index still agree.
+TEST_F(SceneIndexTest, LayoutsWithoutSpreadAgreeToo)
+{
+    struct Layout {
+        const char *name;
+        double step[3];  // between one sphere's centre and the next's
+    };
+    const Layout LAYOUTS[] = {
+        {"one centre", {0, 0, 0}},
+        {"a line", {0, 0.25, 0}},
+        {"a plane", {0.5, 0, 0.125}},
+        {"steps below a float's spacing", {1e-9, 0, 1e-9}},
+    };
+    for (const Layout &layout : LAYOUTS) {
+        std::string text;
+        char line[160];
+        for (int i = 0; i < 300; ++i) {
+            double wave = (double)(i % 7) - (double)(i % 3) * 2.5;  // not monotonic
+            snprintf(line, sizeof line, "s %.12g %.12g %.12g %.9g 1 1 1 10 0\n", 3 + layout.step[0] * wave * i,
+                     layout.step[1] * i, layout.step[2] * wave, 0.05 + 0.01 * (i % 11));
+            text += line;
+        }
+        load_scene_text(text);
+        for (bool wide : lane_widths()) {
+            LaneWidth width(wide);
+            build_scene_index();
+            ASSERT_GT(scene_index.node_count, 0) << layout.name;
+            std::mt19937 random(5);
+            std::uniform_real_distribution<double> around(-4, 4);
+            int hits = 0;
+            for (int i = 0; i < 4000; ++i) {
+                const SphereGeometry &aim = some_sphere(random);
+                RaySegment s = {{(float)around(random), (float)around(random), (float)around(random)}, {}};
+                s.dir = {(float)(2 * ((double)aim.center.x - s.origin.x) + 0.1 * around(random)),
+                         (float)(2 * ((double)aim.center.y - s.origin.y)),
+                         (float)(2 * ((double)aim.center.z - s.origin.z) + 0.1 * around(random))};
+                HitRecord by_list, by_index;
+                memset(&by_list, 0, sizeof by_list);
+                memset(&by_index, 0, sizeof by_index);
+                const SceneObject *a = list_nearest_hit(s, &by_list);
+                ASSERT_EQ(a, nearest_hit(s, &by_index)) << layout.name << ", segment " << i;
+                ASSERT_TRUE(!a || memcmp(&by_list, &by_index, sizeof by_list) == 0) << layout.name;
+                ASSERT_EQ(list_any_hit(s) != nullptr, any_hit(s) != nullptr) << layout.name << ", segment " << i;
+                hits += a != nullptr;
+            }
+            EXPECT_GT(hits, 1000) << layout.name;
+            free_scene_index();
+        }
+    }
+}
+
 // Enough spheres far off for the index to be built at all.
 std::string far_spheres()
 {
