@@ -1,0 +1,181 @@
+#include "trace/index/index_sah.h"
+
+#include <float.h>
+#include <math.h>
+#include <string.h>
+
+#include "trace/index/lanes.h"
+
+namespace {
+
+const int SAH_BINS = 16;
+
+// The heuristic's boxes, in floats four at a time (x, y, z and a spare
+// lane).
+struct SahBox {
+    Lanes lo;
+    Lanes hi;
+};
+
+// Beyond every indexed coordinate (the DOS library has no HUGE_VALF).
+const float SAH_FAR = FLT_MAX;
+const SahBox EMPTY_SAH_BOX = {lanes_of(SAH_FAR), lanes_of(-SAH_FAR)};
+
+// A sphere as lanes: x, y, z and its radius.
+static_assert(sizeof(SphereGeometry) == sizeof(Lanes));
+Lanes ball_lanes(const IndexedObject &item)
+{
+    Lanes ball;
+    memcpy(&ball, &item.sphere, sizeof ball);
+    return ball;
+}
+
+void grow(SahBox *box, Lanes ball)
+{
+    Lanes r = lanes_of((float)fabs((double)ball[3]));
+    box->lo = lanes_min(box->lo, ball - r);
+    box->hi = lanes_max(box->hi, ball + r);
+}
+
+void merge(SahBox *box, const SahBox &other)
+{
+    box->lo = lanes_min(box->lo, other.lo);
+    box->hi = lanes_max(box->hi, other.hi);
+}
+
+double half_area(const SahBox &b)
+{
+    double x = (double)b.hi[0] - b.lo[0], y = (double)b.hi[1] - b.lo[1], z = (double)b.hi[2] - b.lo[2];
+    return x * y + y * z + z * x;
+}
+
+SahBox sah_box_of(const IndexedObject *items, int32_t count)
+{
+    SahBox box = EMPTY_SAH_BOX;
+    for (int32_t i = 0; i < count; ++i)
+        grow(&box, ball_lanes(items[i]));
+    return box;
+}
+
+// Where the spheres' centres lie, as bins along each axis.
+struct Binning {
+    Lanes lo;
+    Lanes scale;  // 0 on an axis where the centres do not spread
+    int widest;
+
+    // The bins on x, y and z at once; a NaN goes to bin 0.
+    LaneMask bins_of(Lanes ball) const
+    {
+        Lanes at = lanes_min(lanes_max((ball - lo) * scale, lanes_of(0.0f)), lanes_of(SAH_BINS - 1));
+        return __builtin_convertvector(at, LaneMask);
+    }
+};
+
+Binning centre_binning(const IndexedObject *items, int32_t count)
+{
+    Lanes lo = lanes_of(SAH_FAR), hi = lanes_of(-SAH_FAR);
+    for (int32_t i = 0; i < count; ++i) {
+        Lanes ball = ball_lanes(items[i]);
+        lo = lanes_min(lo, ball);
+        hi = lanes_max(hi, ball);
+    }
+    Binning binning = {lo, lanes_of(0.0f), 0};
+    for (int k = 0; k < 3; ++k) {
+        double spread = (double)hi[k] - lo[k];
+        if (spread > 0.0 && SAH_BINS / spread < (double)FLT_MAX)
+            binning.scale[k] = (float)(SAH_BINS / spread);
+        if (spread > (double)hi[binning.widest] - lo[binning.widest])
+            binning.widest = k;
+    }
+    return binning;
+}
+
+// The cheapest split the surface area heuristic finds over the bins: its
+// axis and the last bin of its first part (-1 when no split parts them).
+struct SahSplit {
+    int axis;
+    int last_bin;
+};
+
+// Costs of splitting after each bin on one axis, over the bins that hold
+// items (deep down most are empty); keeps the cheapest.
+void sweep_axis(const SahBox boxes[], const int32_t counts[], int axis, double *best_cost, SahSplit *best)
+{
+    int held[SAH_BINS];
+    int m = 0;
+    for (int b = 0; b < SAH_BINS; ++b)
+        if (counts[b])
+            held[m++] = b;
+    double left_cost[SAH_BINS];
+    SahBox running = EMPTY_SAH_BOX;
+    int32_t n = 0;
+    for (int i = 0; i < m - 1; ++i) {
+        merge(&running, boxes[held[i]]);
+        n += counts[held[i]];
+        left_cost[i] = half_area(running) * n;
+    }
+    running = EMPTY_SAH_BOX;
+    n = 0;
+    for (int i = m - 1; i > 0; --i) {
+        merge(&running, boxes[held[i]]);
+        n += counts[held[i]];
+        double cost = left_cost[i - 1] + half_area(running) * n;
+        if (cost < *best_cost) {
+            *best_cost = cost;
+            *best = {axis, held[i - 1]};
+        }
+    }
+}
+
+// The items binned on all three axes in one pass, then each axis swept.
+SahSplit cheapest_split(const IndexedObject *items, int32_t count, const Binning &binning)
+{
+    SahBox boxes[3][SAH_BINS];
+    int32_t counts[3][SAH_BINS] = {};
+    for (int k = 0; k < 3; ++k)
+        for (SahBox &b : boxes[k])
+            b = EMPTY_SAH_BOX;
+    for (int32_t i = 0; i < count; ++i) {
+        Lanes ball = ball_lanes(items[i]);
+        LaneMask bins = binning.bins_of(ball);
+        for (int k = 0; k < 3; ++k) {
+            grow(&boxes[k][bins[k]], ball);
+            ++counts[k][bins[k]];
+        }
+    }
+    double best_cost = HUGE_VAL;
+    SahSplit best = {0, -1};
+    for (int k = 0; k < 3; ++k)
+        sweep_axis(boxes[k], counts[k], k, &best_cost, &best);
+    return best;
+}
+
+}  // namespace
+
+int32_t sah_split(IndexedObject *items, int32_t count)
+{
+    Binning binning = centre_binning(items, count);
+    SahSplit split = cheapest_split(items, count, binning);
+    if (split.last_bin < 0)
+        return 0;
+    int32_t first = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        if (binning.bins_of(ball_lanes(items[i]))[split.axis] <= split.last_bin) {
+            IndexedObject t = items[i];
+            items[i] = items[first];
+            items[first++] = t;
+        }
+    }
+    // Never an empty side, whatever the rounding did between the passes.
+    return first < count ? first : 0;
+}
+
+int widest_centre_axis(const IndexedObject *items, int32_t count)
+{
+    return centre_binning(items, count).widest;
+}
+
+float sah_area(const IndexedObject *items, int32_t count)
+{
+    return (float)half_area(sah_box_of(items, count));
+}
