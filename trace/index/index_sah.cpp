@@ -43,10 +43,13 @@ void merge(SahBox *box, const SahBox &other)
     box->hi = lanes_max(box->hi, other.hi);
 }
 
-double half_area(const SahBox &b)
+// xy + yz + zx of the box's sides, the products in lanes.
+float half_area(const SahBox &b)
 {
-    double x = (double)b.hi[0] - b.lo[0], y = (double)b.hi[1] - b.lo[1], z = (double)b.hi[2] - b.lo[2];
-    return x * y + y * z + z * x;
+    Lanes side = b.hi - b.lo;
+    Lanes next = __builtin_shufflevector(side, side, 1, 2, 0, 3);
+    Lanes products = side * next;
+    return products[0] + products[1] + products[2];
 }
 
 SahBox sah_box_of(const IndexedObject *items, int32_t count)
@@ -177,5 +180,5 @@ int widest_centre_axis(const IndexedObject *items, int32_t count)
 
 float sah_area(const IndexedObject *items, int32_t count)
 {
-    return (float)half_area(sah_box_of(items, count));
+    return half_area(sah_box_of(items, count));
 }
