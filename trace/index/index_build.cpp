@@ -117,6 +117,7 @@ struct SubtreeTask {
     int32_t count;
     int depth;
     int32_t node;
+    float area;
 };
 
 // The subtrees left at `depth`, when the build shares its work.
@@ -143,39 +144,41 @@ ChildBox child_box(const IndexedObject *items, int32_t count)
     return bound_child(box.lo, box.hi, balls);
 }
 
-// Orders a node's items into its two children; the number that go first.
-// Out of build_binary's frame, which every level of the recursion keeps
-// (the DOS stack is small).
-__attribute__((noinline)) int32_t split_items(IndexedObject *items, int32_t count, int depth)
+// Orders a node's items into its two children: how many go first, and
+// the area of each. Out of build_binary's frame, which every level of the
+// recursion keeps (the DOS stack is small).
+__attribute__((noinline)) SahParts split_items(IndexedObject *items, int32_t count, int depth)
 {
-    int32_t split = depth < SAH_DEPTH ? sah_split(items, count) : 0;
-    if (split == 0) {
-        split = count / 2;
-        select_kth(items, count, split, widest_centre_axis(items, count));
+    SahParts parts = depth < SAH_DEPTH ? sah_split(items, count) : SahParts{0, {0, 0}};
+    if (parts.first == 0) {
+        int32_t half = count / 2;
+        select_kth(items, count, half, widest_centre_axis(items, count));
+        parts = {half, {sah_area(items, half), sah_area(items + half, count - half)}};
     }
-    return split;
+    return parts;
 }
 
-// Builds the subtree of spheres[first, first + count) from node `index` on.
-// With `deferred`, a subtree at its depth is left as a task instead.
-void build_binary(BinaryTree *tree, int32_t first, int32_t count, int depth, int32_t index,
+// Builds the subtree of spheres[first, first + count) from node `index` on;
+// `area` is half the surface of its box. With `deferred`, a subtree at its
+// depth is left as a task instead.
+void build_binary(BinaryTree *tree, int32_t first, int32_t count, float area, int depth, int32_t index,
                   DeferredTasks *deferred)
 {
     if (deferred && depth == deferred->depth && count > LEAF_SIZE) {
-        deferred->tasks[deferred->count++] = {first, count, depth, index};
+        deferred->tasks[deferred->count++] = {first, count, depth, index, area};
         return;
     }
-    IndexedObject *items = scene_index.spheres + first;
-    tree->nodes[index] = {first, count, 0, sah_area(items, count)};
+    tree->nodes[index] = {first, count, 0, area};
     if (count <= LEAF_SIZE)
         return;
-    int32_t split = split_items(items, count, depth);
+    SahParts parts = split_items(scene_index.spheres + first, count, depth);
+    int32_t split = parts.first;
     // The first child follows its parent; the second comes after the
     // first's places.
     int32_t second = index + 2 * split;
     tree->nodes[index].second = second;
-    build_binary(tree, first, split, depth + 1, index + 1, deferred);
-    build_binary(tree, first + split, count - split, depth + 1, second, deferred);
+    build_binary(tree, first, split, parts.area[0], depth + 1, index + 1, deferred);
+    build_binary(tree, first + split, count - split, parts.area[1], depth + 1, second, deferred);
 }
 
 // What the threads building subtrees share: the tasks are dealt out in
@@ -191,7 +194,7 @@ void build_tasks(void *context, int16_t worker)
     const SharedBuild &shared = *(const SharedBuild *)context;
     for (int32_t k = worker; k < shared.deferred->count; k += shared.threads) {
         const SubtreeTask &task = shared.deferred->tasks[k];
-        build_binary(shared.tree, task.first, task.count, task.depth, task.node, nullptr);
+        build_binary(shared.tree, task.first, task.count, task.area, task.depth, task.node, nullptr);
     }
 }
 
@@ -203,14 +206,14 @@ void build_tree(BinaryTree *tree, const BuildThreads *threads)
 {
     int32_t count = scene_index.sphere_count;
     if (!threads || threads->count <= 1) {
-        build_binary(tree, 0, count, 0, 0, nullptr);
+        build_binary(tree, 0, count, sah_area(scene_index.spheres, count), 0, 0, nullptr);
         return;
     }
     DeferredTasks deferred = {0, nullptr, 0};
     while ((1 << deferred.depth) < threads->count * TASKS_PER_THREAD)
         ++deferred.depth;
     deferred.tasks = (SubtreeTask *)checked_alloc((long)(1 << deferred.depth) * (long)sizeof(SubtreeTask));
-    build_binary(tree, 0, count, 0, 0, &deferred);
+    build_binary(tree, 0, count, sah_area(scene_index.spheres, count), 0, 0, &deferred);
     SharedBuild shared = {tree, &deferred, threads->count};
     threads->start(build_tasks, &shared);
     build_tasks(&shared, 0);

@@ -98,6 +98,7 @@ Binning centre_binning(const IndexedObject *items, int32_t count)
 struct SahSplit {
     int axis;
     int last_bin;
+    float area[2];  // of the two parts' boxes
 };
 
 // Costs of splitting after each bin on one axis, over the bins that hold
@@ -109,23 +110,26 @@ void sweep_axis(const SahBox boxes[], const int32_t counts[], int axis, double *
     for (int b = 0; b < SAH_BINS; ++b)
         if (counts[b])
             held[m++] = b;
-    double left_cost[SAH_BINS];
+    float left_area[SAH_BINS];
+    int32_t left_count[SAH_BINS];
     SahBox running = EMPTY_SAH_BOX;
     int32_t n = 0;
     for (int i = 0; i < m - 1; ++i) {
         merge(&running, boxes[held[i]]);
         n += counts[held[i]];
-        left_cost[i] = half_area(running) * n;
+        left_area[i] = half_area(running);
+        left_count[i] = n;
     }
     running = EMPTY_SAH_BOX;
     n = 0;
     for (int i = m - 1; i > 0; --i) {
         merge(&running, boxes[held[i]]);
         n += counts[held[i]];
-        double cost = left_cost[i - 1] + half_area(running) * n;
+        float right_area = half_area(running);
+        double cost = (double)left_area[i - 1] * left_count[i - 1] + (double)right_area * n;
         if (cost < *best_cost) {
             *best_cost = cost;
-            *best = {axis, held[i - 1]};
+            *best = {axis, held[i - 1], {left_area[i - 1], right_area}};
         }
     }
 }
@@ -147,7 +151,7 @@ SahSplit cheapest_split(const IndexedObject *items, int32_t count, const Binning
         }
     }
     double best_cost = HUGE_VAL;
-    SahSplit best = {0, -1};
+    SahSplit best = {0, -1, {0, 0}};
     for (int k = 0; k < 3; ++k)
         sweep_axis(boxes[k], counts[k], k, &best_cost, &best);
     return best;
@@ -155,12 +159,12 @@ SahSplit cheapest_split(const IndexedObject *items, int32_t count, const Binning
 
 }  // namespace
 
-int32_t sah_split(IndexedObject *items, int32_t count)
+SahParts sah_split(IndexedObject *items, int32_t count)
 {
     Binning binning = centre_binning(items, count);
     SahSplit split = cheapest_split(items, count, binning);
     if (split.last_bin < 0)
-        return 0;
+        return {0, {0, 0}};
     int32_t first = 0;
     for (int32_t i = 0; i < count; ++i) {
         if (binning.bins_of(ball_lanes(items[i]))[split.axis] <= split.last_bin) {
@@ -170,7 +174,9 @@ int32_t sah_split(IndexedObject *items, int32_t count)
         }
     }
     // Never an empty side, whatever the rounding did between the passes.
-    return first < count ? first : 0;
+    if (first == count)
+        return {0, {0, 0}};
+    return {first, {split.area[0], split.area[1]}};
 }
 
 int widest_centre_axis(const IndexedObject *items, int32_t count)

@@ -8,9 +8,14 @@
 
 #include "trace/index/scene_index.h"
 
-// The number of items that go first by the heuristic, which orders them
-// so; 0 when no split parts them.
-int32_t sah_split(IndexedObject *items, int32_t count);
+// A split by the heuristic, which orders the items so: how many go first
+// (0 when no split parts them), and half the surface of each part's box.
+struct SahParts {
+    int32_t first;
+    float area[2];
+};
+
+SahParts sah_split(IndexedObject *items, int32_t count);
 
 // The axis along which the items' centres spread the widest.
 int widest_centre_axis(const IndexedObject *items, int32_t count);
