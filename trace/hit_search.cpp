@@ -117,9 +117,10 @@ uint32_t lights_blocked(Vector3f point, const Vector3f to_light[], uint32_t want
     // The index answers for the lights at once; a segment it cannot bound
     // takes the list walk.
     uint32_t indexed = 0, blocked = 0;
+    bool from_bounded = index_bounds_all(point);
     for (uint32_t left = wanted; left; left &= left - 1) {
         int16_t i = (int16_t)__builtin_ctz(left);
-        if (index_can_answer({point, to_light[i]}))
+        if (from_bounded && index_can_follow(to_light[i]))
             indexed |= 1u << i;
         else if (list_any_hit({point, to_light[i]}))
             blocked |= 1u << i;

@@ -345,10 +345,11 @@ struct BlockingWalk {
 const int WALKS_AT_ONCE = 4;
 
 // The blocking walks of up to WALKS_AT_ONCE of the point's segments (bits
-// of `lights`, whose terms are in terms[light]); their blockers, by light.
+// of `lights`; the point's terms in `from`, each segment's direction terms
+// in directions[light]); their blockers, by light.
 WIDE_LANES void eight_lane_blocking_walks(const SegmentOrigin &origin, const Vector3f to_light[],
-                                          const SegmentTerms terms[], uint32_t lights,
-                                          const IndexedObject *blockers[])
+                                          const SegmentTerms &from, const SphereTestTerms directions[],
+                                          uint32_t lights, const IndexedObject *blockers[])
 {
     BlockingWalk walks[WALKS_AT_ONCE];
     int light_of[WALKS_AT_ONCE];
@@ -357,7 +358,7 @@ WIDE_LANES void eight_lane_blocking_walks(const SegmentOrigin &origin, const Vec
         int light = __builtin_ctz(left);
         BlockingWalk &walk = walks[count];
         walk.lanes = wide_segment(origin, segment_inverse(to_light[light]));
-        walk.terms = segment_columns(terms[light]);
+        walk.terms = segment_columns(from, directions[light]);
         walk.child = 0;
         walk.top = 0;
         light_of[count++] = light;
@@ -493,8 +494,8 @@ const SceneObject *blocking_other(RaySegment segment, const SegmentTerms &terms)
 
 // For each light in `lights`, a sphere in the tree that blocks its segment
 // from the point, or null.
-void tree_blockers(const SegmentOrigin &origin, Vector3f point, const Vector3f to_light[],
-                   const SegmentTerms terms[], uint32_t lights, const IndexedObject *blockers[])
+void tree_blockers(const SegmentOrigin &origin, Vector3f point, const Vector3f to_light[], const SegmentTerms &from,
+                   const SphereTestTerms directions[], uint32_t lights, const IndexedObject *blockers[])
 {
 #if defined(LUMO16_WIDE_INDEX)
     if (scene_index.wide_nodes) {
@@ -502,7 +503,7 @@ void tree_blockers(const SegmentOrigin &origin, Vector3f point, const Vector3f t
             uint32_t group = lights;
             for (int n = 0; n < WALKS_AT_ONCE && group; ++n)
                 group &= group - 1;
-            eight_lane_blocking_walks(origin, to_light, terms, lights & ~group, blockers);
+            eight_lane_blocking_walks(origin, to_light, from, directions, lights & ~group, blockers);
             lights = group;
         }
         return;
@@ -510,8 +511,19 @@ void tree_blockers(const SegmentOrigin &origin, Vector3f point, const Vector3f t
 #endif
     for (uint32_t left = lights; left; left &= left - 1) {
         int light = __builtin_ctz(left);
-        blockers[light] = blocking_sphere(origin, {point, to_light[light]}, terms[light]);
+        SegmentTerms terms = from;
+        terms.direction = directions[light];
+        blockers[light] = blocking_sphere(origin, {point, to_light[light]}, terms);
     }
+}
+
+// Whether the sphere remembered for a light blocks its segment from the
+// point (`from`) along `direction`.
+bool still_blocks(const IndexedObject &sphere, SegmentTerms from, const SphereTestTerms &direction)
+{
+    from.direction = direction;
+    float t;
+    return indexed_sphere_hit_t(sphere.sphere, sphere.centre_squares, from, &t);
 }
 
 // Which of the point's lights in `wanted` an object outside the tree
@@ -563,25 +575,21 @@ uint32_t index_lights_blocked(Vector3f point, const Vector3f to_light[], uint32_
         cache = {scene_index.build, {}};
     SegmentOrigin origin = segment_origin(point);
     const SegmentTerms from_point = segment_terms({point, {}});
-    SegmentTerms terms[MAX_LIGHTS];
     uint32_t walked = 0;  // the lights whose segments the tree must answer for
-    float t;
     for (uint32_t left = wanted & ~blocked; left; left &= left - 1) {
         int light = __builtin_ctz(left);
-        terms[light] = from_point;
-        terms[light].direction = directions[light];
         const IndexedObject *cached = cache.last[light];
-        if (cached && indexed_sphere_hit_t(cached->sphere, cached->centre_squares, terms[light], &t)) {
+        if (cached && still_blocks(*cached, from_point, directions[light])) {
             blocked |= 1u << light;
-        } else {
-            // Out of its shadow: most points that follow are lit, and a
-            // test that fails only costs them.
-            cache.last[light] = nullptr;
-            walked |= 1u << light;
+            continue;
         }
+        // Out of its shadow: most points that follow are lit, and a test
+        // that fails only costs them.
+        cache.last[light] = nullptr;
+        walked |= 1u << light;
     }
     const IndexedObject *blockers[MAX_LIGHTS];
-    tree_blockers(origin, point, to_light, terms, walked, blockers);
+    tree_blockers(origin, point, to_light, from_point, directions, walked, blockers);
     for (uint32_t left = walked; left; left &= left - 1) {
         int light = __builtin_ctz(left);
         if (blockers[light]) {

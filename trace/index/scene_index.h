@@ -117,14 +117,23 @@ void free_scene_index();
 // Whether the index may answer for this segment; otherwise the list walk
 // must (non-finite or huge numbers, or a segment too short to bound).
 // Inline: it is asked before every search.
+// & rather than &&: one branch for the three.
+inline bool index_bounds_all(Vector3f v)
+{
+    return (int)index_bounds(v.x) & (int)index_bounds(v.y) & (int)index_bounds(v.z);
+}
+
+// The direction's part of it: the origin is asked once for a point's
+// shadow segments.
+inline bool index_can_follow(Vector3f dir)
+{
+    return index_bounds_all(dir) && vec_dot(dir, dir) >= SHORTEST_INDEXED_DIR2;
+}
+
 inline bool index_can_answer(RaySegment segment)
 {
-    // & rather than &&: one branch for the six.
-    const Vector3f &o = segment.origin;
-    const Vector3f &d = segment.dir;
-    int small = (int)index_bounds(o.x) & (int)index_bounds(o.y) & (int)index_bounds(o.z) &
-                (int)index_bounds(d.x) & (int)index_bounds(d.y) & (int)index_bounds(d.z);
-    return small && vec_dot(d, d) >= SHORTEST_INDEXED_DIR2;
+    return ((int)index_bounds_all(segment.origin) & (int)index_bounds_all(segment.dir)) &&
+           vec_dot(segment.dir, segment.dir) >= SHORTEST_INDEXED_DIR2;
 }
 
 // Whether the index is built and may answer for this segment.

@@ -21,17 +21,24 @@ struct SegmentColumns {
     __m256d four_a;
 };
 
-WIDE_LANES inline SegmentColumns segment_columns(const SegmentTerms &s)
+// From the origin's terms and the direction's, which a point's shadow
+// segments share in part.
+WIDE_LANES inline SegmentColumns segment_columns(const SegmentTerms &from, const SphereTestTerms &direction)
 {
     SegmentColumns c;
     for (int k = 0; k < 3; ++k) {
-        c.origin[k] = _mm256_set1_pd(s.origin[k]);
-        c.origin_squares[k] = _mm256_set1_pd(s.origin_squares[k]);
-        c.twice_dir[k] = _mm256_set1_pd(s.direction.twice_dir[k]);
+        c.origin[k] = _mm256_set1_pd(from.origin[k]);
+        c.origin_squares[k] = _mm256_set1_pd(from.origin_squares[k]);
+        c.twice_dir[k] = _mm256_set1_pd(direction.twice_dir[k]);
     }
-    c.twice_a = _mm256_set1_pd(s.direction.twice_a);
-    c.four_a = _mm256_set1_pd(s.direction.four_a);
+    c.twice_a = _mm256_set1_pd(direction.twice_a);
+    c.four_a = _mm256_set1_pd(direction.four_a);
     return c;
+}
+
+WIDE_LANES inline SegmentColumns segment_columns(const SegmentTerms &s)
+{
+    return segment_columns(s, s.direction);
 }
 
 // Bit i set where sphere first + i (i below count, at most SPHERE_LANES)
