@@ -89,21 +89,8 @@ static uint32_t list_lights_blocked(Vector3f point, const Vector3f to_light[], u
         terms[i] = sphere_test_terms({point, to_light[i]});
     }
     uint32_t open = wanted;  // not yet found blocked
-    float t;
-    for (const SceneObject *o = first_object(); o && open; o = o->next) {
-        bool sphere = o->type == OBJECT_SPHERE;
-        if (!sphere && o->type != OBJECT_PLANE)
-            continue;
-        float cc = sphere ? sphere_c(o->sphere.center, point, o->sphere.radius) : 0.0f;
-        double numerator = sphere ? 0.0 : plane_numerator(o->plane, point);
-        for (uint32_t left = open; left; left &= left - 1) {
-            int16_t i = (int16_t)__builtin_ctz(left);
-            bool met = sphere ? sphere_hit_t(o->sphere, {point, to_light[i]}, terms[i], cc, &t)
-                              : plane_hit_t_from(o->plane, numerator, to_light[i], &t);
-            if (met)
-                open &= ~(1u << i);
-        }
-    }
+    for (const SceneObject *o = first_object(); o && open; o = o->next)
+        open &= ~lights_met_by(*o, point, to_light, terms, open);
     return wanted & ~open;
 }
 

@@ -138,6 +138,29 @@ inline int object_hit_t(const SceneObject &object, const RaySegment &segment, fl
     return object_hit_t(object, segment, sphere_test_terms(segment), t);
 }
 
+// Which of a point's lights in `open` (bits) the object meets on its
+// segment from `point` along to_light[i]: object_hit_t's answers, with
+// what the test takes from the point alone (a sphere's c, a plane's
+// numerator) worked out once for them all; terms[i] are the segments'.
+inline uint32_t lights_met_by(const SceneObject &object, Vector3f point, const Vector3f to_light[],
+                              const SphereTestTerms terms[], uint32_t open)
+{
+    bool sphere = object.type == OBJECT_SPHERE;
+    if (!sphere && object.type != OBJECT_PLANE)
+        return 0;
+    float cc = sphere ? sphere_c(object.sphere.center, point, object.sphere.radius) : 0.0f;
+    double numerator = sphere ? 0.0 : plane_numerator(object.plane, point);
+    uint32_t met = 0;
+    float t;
+    for (uint32_t left = open; left; left &= left - 1) {
+        int i = __builtin_ctz(left);
+        bool hit = sphere ? sphere_hit_t(object.sphere, {point, to_light[i]}, terms[i], cc, &t)
+                          : plane_hit_t_from(object.plane, numerator, to_light[i], &t);
+        met |= (uint32_t)hit << i;
+    }
+    return met;
+}
+
 int intersect_sphere(const SphereGeometry &sphere, RaySegment segment, HitRecord *hit);
 int intersect_plane(const PlaneGeometry &plane, RaySegment segment, HitRecord *hit);
 int intersect_object(const SceneObject &object, RaySegment segment, HitRecord *hit);

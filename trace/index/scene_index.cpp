@@ -330,6 +330,21 @@ WIDE_LANES const IndexedObject *eight_lane_blocking(const SegmentOrigin &origin,
     return blocking_walk(scene_index.wide_nodes, wide_segment(origin, segment_inverse(dir)), segment_columns(terms));
 }
 
+// Walks 0 to count - 1 a step each in turn, those still going, until none
+// is: step(i) takes walk i's next step, false once it has ended.
+template <typename Step>
+WIDE_LANES __attribute__((always_inline)) inline void take_turns(int count, Step step)
+{
+    uint32_t going = (1u << count) - 1;
+    while (going) {
+        for (uint32_t left = going; left; left &= left - 1) {
+            int i = __builtin_ctz(left);
+            if (!step(i))
+                going &= ~(1u << i);
+        }
+    }
+}
+
 // One shadow segment's blocking walk, taken a step at a time (blocking_step)
 // beside those of the point's other lights, so that their chains of loads
 // and tests overlap. Each still visits what blocking_walk would, in its
@@ -363,16 +378,11 @@ WIDE_LANES void eight_lane_blocking_walks(const SegmentOrigin &origin, const Vec
         walk.top = 0;
         light_of[count++] = light;
     }
-    uint32_t going = (1u << count) - 1;
-    while (going) {
-        for (uint32_t left = going; left; left &= left - 1) {
-            int i = __builtin_ctz(left);
-            BlockingWalk &walk = walks[i];
-            if (!blocking_step(scene_index.wide_nodes, walk.lanes, walk.terms, walk.stack, &walk.top, &walk.child,
-                               &blockers[light_of[i]]))
-                going &= ~(1u << i);
-        }
-    }
+    take_turns(count, [&](int i) __attribute__((always_inline)) WIDE_LANES {
+        BlockingWalk &walk = walks[i];
+        return blocking_step(scene_index.wide_nodes, walk.lanes, walk.terms, walk.stack, &walk.top, &walk.child,
+                             &blockers[light_of[i]]);
+    });
 }
 
 // The same for the nearest-hit walks of neighbouring pixels' segments.
@@ -394,16 +404,10 @@ WIDE_LANES void eight_lane_nearest_walks(const RaySegment segments[], const Segm
         walks[i].next = pending(0, 0.0f);
         walks[i].top = 0;
     }
-    uint32_t going = (1u << count) - 1;
-    while (going) {
-        for (uint32_t left = going; left; left &= left - 1) {
-            int i = __builtin_ctz(left);
-            NearestWalk &walk = walks[i];
-            if (!nearest_step(scene_index.wide_nodes, walk.lanes, walk.terms, walk.stack, &walk.top, &walk.next,
-                              &best[i]))
-                going &= ~(1u << i);
-        }
-    }
+    take_turns(count, [&](int i) __attribute__((always_inline)) WIDE_LANES {
+        NearestWalk &walk = walks[i];
+        return nearest_step(scene_index.wide_nodes, walk.lanes, walk.terms, walk.stack, &walk.top, &walk.next, &best[i]);
+    });
 }
 #endif
 
@@ -527,27 +531,12 @@ bool still_blocks(const IndexedObject &sphere, SegmentTerms from, const SphereTe
 }
 
 // Which of the point's lights in `wanted` an object outside the tree
-// blocks: object_hit_t's arithmetic, with what it takes from the point
-// alone worked out once for all the lights.
+// blocks.
 uint32_t others_block(Vector3f point, const Vector3f to_light[], const SphereTestTerms terms[], uint32_t wanted)
 {
     uint32_t open = wanted;
-    float t;
-    for (int32_t i = 0; i < scene_index.other_count && open; ++i) {
-        const SceneObject &shape = scene_index.others[i].shape;
-        bool sphere = shape.type == OBJECT_SPHERE;
-        if (!sphere && shape.type != OBJECT_PLANE)
-            continue;
-        float cc = sphere ? sphere_c(shape.sphere.center, point, shape.sphere.radius) : 0.0f;
-        double numerator = sphere ? 0.0 : plane_numerator(shape.plane, point);
-        for (uint32_t left = open; left; left &= left - 1) {
-            int light = __builtin_ctz(left);
-            bool met = sphere ? sphere_hit_t(shape.sphere, {point, to_light[light]}, terms[light], cc, &t)
-                              : plane_hit_t_from(shape.plane, numerator, to_light[light], &t);
-            if (met)
-                open &= ~(1u << light);
-        }
-    }
+    for (int32_t i = 0; i < scene_index.other_count && open; ++i)
+        open &= ~lights_met_by(scene_index.others[i].shape, point, to_light, terms, open);
     return wanted & ~open;
 }
 

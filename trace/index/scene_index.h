@@ -114,22 +114,23 @@ void build_scene_index(const BuildThreads *threads = nullptr);
 // Gives its memory back (for tests that read one scene after another).
 void free_scene_index();
 
-// Whether the index may answer for this segment; otherwise the list walk
-// must (non-finite or huge numbers, or a segment too short to bound).
-// Inline: it is asked before every search.
-// & rather than &&: one branch for the three.
+// Whether the index can bound each coordinate. & rather than &&: one
+// branch for the three.
 inline bool index_bounds_all(Vector3f v)
 {
     return (int)index_bounds(v.x) & (int)index_bounds(v.y) & (int)index_bounds(v.z);
 }
 
-// The direction's part of it: the origin is asked once for a point's
-// shadow segments.
+// Whether the index may answer for a segment along `dir` from a point it
+// bounds: a point's shadow segments ask of the point once.
 inline bool index_can_follow(Vector3f dir)
 {
     return index_bounds_all(dir) && vec_dot(dir, dir) >= SHORTEST_INDEXED_DIR2;
 }
 
+// Whether the index may answer for this segment; otherwise the list walk
+// must (non-finite or huge numbers, or a segment too short to bound).
+// Inline: it is asked before every search.
 inline bool index_can_answer(RaySegment segment)
 {
     return ((int)index_bounds_all(segment.origin) & (int)index_bounds_all(segment.dir)) &&
