@@ -127,21 +127,35 @@ struct DeferredTasks {
     int32_t count;
 };
 
-Box box_of(const IndexedObject *items, int32_t count)
+// What a child's lane is worked out from: the box of its spheres and what
+// the margin needs of them.
+struct SubtreeBounds {
+    Box box;
+    BallBounds balls;
+};
+
+const SubtreeBounds NO_BOUNDS = {EMPTY_BOX, {}};
+
+SubtreeBounds bounds_of(const IndexedObject *items, int32_t count)
 {
-    Box box = EMPTY_BOX;
-    for (int32_t i = 0; i < count; ++i)
-        grow(&box, items[i]);
-    return box;
+    SubtreeBounds bounds = NO_BOUNDS;
+    for (int32_t i = 0; i < count; ++i) {
+        grow(&bounds.box, items[i]);
+        add_ball(&bounds.balls, items[i].sphere);
+    }
+    return bounds;
 }
 
-ChildBox child_box(const IndexedObject *items, int32_t count)
+// The bounds of the union: the same minima and maxima as a pass over all
+// the spheres would find.
+void merge(SubtreeBounds *bounds, const SubtreeBounds &other)
 {
-    BallBounds balls = {};
-    for (int32_t i = 0; i < count; ++i)
-        add_ball(&balls, items[i].sphere);
-    Box box = box_of(items, count);
-    return bound_child(box.lo, box.hi, balls);
+    for (int k = 0; k < 3; ++k) {
+        bounds->box.lo[k] = lesser(bounds->box.lo[k], other.box.lo[k]);
+        bounds->box.hi[k] = greater(bounds->box.hi[k], other.box.hi[k]);
+    }
+    bounds->balls.max_radius = greater(bounds->balls.max_radius, other.balls.max_radius);
+    bounds->balls.max_reach = greater(bounds->balls.max_reach, other.balls.max_reach);
 }
 
 // Orders a node's items into its two children: how many go first, and
@@ -285,18 +299,28 @@ int32_t count_folded(const BinaryTree &tree, int32_t node, int width)
 }
 
 // Folds the binary subtree under the inner node `node` into nodes; returns
-// the index of the first.
+// the index of the first, and the subtree's bounds in *bounds. A lane's
+// bounds come from the lanes below it, so each sphere is visited once.
 template <typename Node>
-int32_t fold(const BinaryTree &tree, int32_t node, Node *nodes)
+int32_t fold(const BinaryTree &tree, int32_t node, Node *nodes, SubtreeBounds *bounds)
 {
     int32_t index = scene_index.node_count++;
     nodes[index] = empty_node<Node>();
+    *bounds = NO_BOUNDS;
     int32_t lanes[Node::WIDTH];
     int n = gather_lanes(tree, node, lanes, Node::WIDTH);
     for (int i = 0; i < n; ++i) {
         const BinaryNode &b = tree.nodes[lanes[i]];
-        int32_t child = b.count > LEAF_SIZE ? fold(tree, lanes[i], nodes) : leaf_child(b.first, b.count);
-        set_lane(&nodes[index], i, child_box(scene_index.spheres + b.first, b.count), child);
+        SubtreeBounds lane;
+        int32_t child;
+        if (b.count > LEAF_SIZE) {
+            child = fold(tree, lanes[i], nodes, &lane);
+        } else {
+            child = leaf_child(b.first, b.count);
+            lane = bounds_of(scene_index.spheres + b.first, b.count);
+        }
+        set_lane(&nodes[index], i, bound_child(lane.box.lo, lane.box.hi, lane.balls), child);
+        merge(bounds, lane);
     }
     return index;
 }
@@ -314,7 +338,8 @@ template <typename Node>
 Node *fold_tree(const BinaryTree &tree)
 {
     Node *nodes = node_memory<Node>(count_folded(tree, 0, Node::WIDTH));
-    fold(tree, 0, nodes);
+    SubtreeBounds all;
+    fold(tree, 0, nodes, &all);
     return nodes;
 }
 

@@ -29,15 +29,25 @@ inline Lanes lanes_abs(Lanes v)
     return (Lanes)((LaneMask)v & MAGNITUDE_BITS);
 }
 
-// Written so that x86 has one instruction for each; no NaN reaches them.
+// No NaN reaches them. On SSE one instruction each, which the compiler
+// does not always find in the plain form (maxps and minps answer b where
+// a and b are unordered, as the plain forms do).
 inline Lanes lanes_max(Lanes a, Lanes b)
 {
+#if defined(__SSE__)
+    return __builtin_ia32_maxps(a, b);
+#else
     return a > b ? a : b;
+#endif
 }
 
 inline Lanes lanes_min(Lanes a, Lanes b)
 {
+#if defined(__SSE__)
+    return __builtin_ia32_minps(a, b);
+#else
     return a < b ? a : b;
+#endif
 }
 
 // Bit i set where lane i of the mask is set.
