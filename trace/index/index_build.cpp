@@ -1,6 +1,6 @@
 // Building the index: a binary tree by the surface area heuristic, then
-// folded into nodes of four children, or of eight (with the spheres in
-// columns) where the CPU has AVX.
+// folded into nodes of four children, or of eight (with each leaf's
+// spheres in a block of lanes) where the CPU has AVX.
 #include <math.h>
 #include <stdlib.h>
 #include <string.h>
@@ -344,33 +344,45 @@ Node *fold_tree(const BinaryTree &tree)
 }
 
 #if defined(LUMO16_WIDE_INDEX)
-// The spheres' numbers column by column, for the leaves' tests in lanes.
-SphereColumns sphere_columns()
+LeafBlock leaf_block(int32_t first, int32_t count)
 {
-    const long padded = scene_index.sphere_count + SPHERE_LANES - 1;
-    const int COLUMNS = 5;
-    const long bytes = padded * (COLUMNS * (long)sizeof(double) + (long)sizeof(SceneObject *) + (long)sizeof(int32_t));
-    SphereColumns columns;
-    double *block = (double *)checked_alloc(bytes);
-    columns.block = block;
-    for (int k = 0; k < 3; ++k)
-        columns.centre[k] = block + k * padded;
-    columns.centre_squares = block + 3 * padded;
-    columns.radius_squares = block + 4 * padded;
-    columns.object = (const SceneObject **)(block + COLUMNS * padded);
-    columns.order = (int32_t *)(columns.object + padded);
-    memset(block, 0, (size_t)bytes);
-    for (int32_t i = 0; i < scene_index.sphere_count; ++i) {
-        const SphereGeometry &s = scene_index.spheres[i].sphere;
-        columns.centre[0][i] = s.center.x;
-        columns.centre[1][i] = s.center.y;
-        columns.centre[2][i] = s.center.z;
-        columns.centre_squares[i] = scene_index.spheres[i].centre_squares;
-        columns.radius_squares[i] = (double)s.radius * s.radius;
-        columns.object[i] = scene_index.spheres[i].object;
-        columns.order[i] = scene_index.spheres[i].order;
+    LeafBlock leaf = {};  // the lanes past count hold zeros, which meet nothing that is read
+    leaf.first = first;
+    leaf.count = count;
+    for (int32_t i = 0; i < count; ++i) {
+        const IndexedObject &item = scene_index.spheres[first + i];
+        const SphereGeometry &s = item.sphere;
+        leaf.centre[0][i] = s.center.x;
+        leaf.centre[1][i] = s.center.y;
+        leaf.centre[2][i] = s.center.z;
+        leaf.centre_squares[i] = item.centre_squares;
+        leaf.radius_squares[i] = (double)s.radius * s.radius;
+        leaf.object[i] = item.object;
+        leaf.order[i] = item.order;
     }
-    return columns;
+    return leaf;
+}
+
+// Gives every leaf under the nodes a block of its own, in the order the
+// nodes were made, and points the leaf at it.
+void make_leaf_blocks(WideIndexNode *nodes)
+{
+    int32_t leaves = 0;
+    for (int32_t n = 0; n < scene_index.node_count; ++n)
+        for (int32_t child : nodes[n].child)
+            leaves += child < 0;
+    scene_index.leaf_block_memory = checked_alloc((long)leaves * (long)sizeof(LeafBlock) + NODE_ALIGNMENT);
+    uintptr_t address = (uintptr_t)scene_index.leaf_block_memory;
+    scene_index.leaf_blocks = (LeafBlock *)(address + (NODE_ALIGNMENT - address % NODE_ALIGNMENT));
+    for (int32_t n = 0; n < scene_index.node_count; ++n) {
+        for (int32_t &child : nodes[n].child) {
+            if (child >= 0)
+                continue;
+            int32_t block = scene_index.leaf_block_count++;
+            scene_index.leaf_blocks[block] = leaf_block(leaf_first(child), leaf_count(child));
+            child = leaf_child(block, leaf_count(child));
+        }
+    }
 }
 #endif
 
@@ -379,7 +391,7 @@ SphereColumns sphere_columns()
 void free_scene_index()
 {
     free_list_batches();
-    free(scene_index.columns.block);
+    free(scene_index.leaf_block_memory);
     free(scene_index.node_block);
     free(scene_index.spheres);
     free(scene_index.others);
@@ -421,7 +433,7 @@ void build_scene_index(const BuildThreads *threads)
 #if defined(LUMO16_WIDE_INDEX)
     if (wide_lanes) {
         scene_index.wide_nodes = fold_tree<WideIndexNode>(tree);
-        scene_index.columns = sphere_columns();
+        make_leaf_blocks(scene_index.wide_nodes);
     } else
 #endif
         scene_index.nodes = fold_tree<IndexNode>(tree);

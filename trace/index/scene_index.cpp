@@ -224,19 +224,19 @@ inline const IndexedObject *leaf_blocker(const IndexNode *, int32_t child, const
 WIDE_LANES inline void offer_leaf(const WideIndexNode *, int32_t child, const SegmentColumns &terms, Nearest *best)
 {
     float t[SPHERE_LANES];
-    int32_t first = leaf_first(child);
-    for (int met = sphere_lanes_hit(scene_index.columns, first, leaf_count(child), terms, t); met; met &= met - 1) {
-        int at = first + __builtin_ctz((unsigned)met);
-        best->offer(scene_index.columns.object[at], scene_index.columns.order[at], t[at - first]);
+    const LeafBlock &leaf = scene_index.leaf_blocks[leaf_first(child)];
+    for (int met = sphere_lanes_hit(leaf, terms, t); met; met &= met - 1) {
+        int i = __builtin_ctz((unsigned)met);
+        best->offer(leaf.object[i], leaf.order[i], t[i]);
     }
 }
 
 WIDE_LANES inline const IndexedObject *leaf_blocker(const WideIndexNode *, int32_t child, const SegmentColumns &terms)
 {
     float t[SPHERE_LANES];
-    int32_t first = leaf_first(child);
-    int met = sphere_lanes_hit(scene_index.columns, first, leaf_count(child), terms, t);
-    return met ? &scene_index.spheres[first + __builtin_ctz((unsigned)met)] : nullptr;
+    const LeafBlock &leaf = scene_index.leaf_blocks[leaf_first(child)];
+    int met = sphere_lanes_hit(leaf, terms, t);
+    return met ? &scene_index.spheres[leaf.first + __builtin_ctz((unsigned)met)] : nullptr;
 }
 #endif
 

@@ -69,19 +69,21 @@ inline int32_t leaf_count(int32_t child)
     return ~child & 7;
 }
 
-// With the nodes of eight, the indexed spheres' numbers in leaf order, each
-// in an array of its own padded so that SPHERE_LANES may be read from any
-// sphere on: a leaf's spheres are tested at once (sphere_lanes.h).
+// With the nodes of eight, each leaf's spheres in a block of their own, a
+// number of every sphere per lane, so that a leaf is tested at once
+// (sphere_lanes.h) from the cache lines of one block. A leaf child's
+// `first` then counts blocks, not spheres.
 const int SPHERE_LANES = 4;
-struct SphereColumns {
-    double *centre[3];
-    double *centre_squares;
-    double *radius_squares;  // r * r, exact in double
+struct alignas(32) LeafBlock {
+    double centre[3][SPHERE_LANES];
+    double centre_squares[SPHERE_LANES];
+    double radius_squares[SPHERE_LANES];  // r * r, exact in double
     // What a hit needs of its sphere, beside it: the leaves' items are
     // not touched.
-    const SceneObject **object;
-    int32_t *order;
-    void *block;
+    const SceneObject *object[SPHERE_LANES];
+    int32_t order[SPHERE_LANES];
+    int32_t first;  // its spheres' place in SceneIndex::spheres
+    int32_t count;
 };
 
 struct SceneIndex {
@@ -90,7 +92,9 @@ struct SceneIndex {
     void *node_block;  // the memory they lie in
     int32_t node_count;
     IndexedObject *spheres;  // in leaf order
-    SphereColumns columns;   // with wide_nodes
+    LeafBlock *leaf_blocks;  // with wide_nodes, aligned to NODE_ALIGNMENT
+    void *leaf_block_memory;
+    int32_t leaf_block_count;
     int32_t sphere_count;
     OtherObject *others;   // in list order
     int32_t other_count;

@@ -1,7 +1,7 @@
 // The index's sphere test for a whole leaf at once, four spheres in the four
 // double lanes of AVX: in each lane the operations of indexed_sphere_hit_t,
 // in the same order, each float variable of it a round trip through float.
-// The leaf's spheres lie side by side in SphereColumns (scene_index.h).
+// The leaf's spheres lie side by side in a LeafBlock (scene_index.h).
 #pragma once
 
 #include <stdint.h>
@@ -41,14 +41,13 @@ WIDE_LANES inline SegmentColumns segment_columns(const SegmentTerms &s)
     return segment_columns(s, s.direction);
 }
 
-// Bit i set where sphere first + i (i below count, at most SPHERE_LANES)
-// meets the segment, its t in t[i]: indexed_sphere_hit_t's answers.
-WIDE_LANES inline int sphere_lanes_hit(const SphereColumns &spheres, int32_t first, int32_t count,
-                                       const SegmentColumns &s, float t[SPHERE_LANES])
+// Bit i set where the leaf's sphere i meets the segment, its t in t[i]:
+// indexed_sphere_hit_t's answers.
+WIDE_LANES inline int sphere_lanes_hit(const LeafBlock &leaf, const SegmentColumns &s, float t[SPHERE_LANES])
 {
     __m256d c[3];
     for (int k = 0; k < 3; ++k)
-        c[k] = _mm256_loadu_pd(spheres.centre[k] + first);
+        c[k] = _mm256_load_pd(leaf.centre[k]);
     // b = 2D . (O - C)
     __m256d b = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(s.twice_dir[0], _mm256_sub_pd(s.origin[0], c[0])),
                                             _mm256_mul_pd(s.twice_dir[1], _mm256_sub_pd(s.origin[1], c[1]))),
@@ -57,16 +56,16 @@ WIDE_LANES inline int sphere_lanes_hit(const SphereColumns &spheres, int32_t fir
     // c = |C|^2 + ox^2 + oy^2 + oz^2 + 2 (-cx ox - cy oy - cz oz) - r^2
     __m256d cross = _mm256_sub_pd(_mm256_sub_pd(_mm256_mul_pd(negated(c[0]), s.origin[0]), _mm256_mul_pd(c[1], s.origin[1])),
                                   _mm256_mul_pd(c[2], s.origin[2]));
-    __m256d sum = _mm256_add_pd(_mm256_add_pd(_mm256_add_pd(_mm256_loadu_pd(spheres.centre_squares + first),
+    __m256d sum = _mm256_add_pd(_mm256_add_pd(_mm256_add_pd(_mm256_load_pd(leaf.centre_squares),
                                                             s.origin_squares[0]),
                                               s.origin_squares[1]),
                                 s.origin_squares[2]);
     __m256d cc = as_float(_mm256_sub_pd(_mm256_add_pd(sum, _mm256_mul_pd(_mm256_set1_pd(2.0), cross)),
-                                        _mm256_loadu_pd(spheres.radius_squares + first)));
+                                        _mm256_load_pd(leaf.radius_squares)));
     __m256d discriminant = as_float(_mm256_sub_pd(_mm256_mul_pd(b, b), _mm256_mul_pd(s.four_a, cc)));
     __m256d real = _mm256_cmp_pd(discriminant, _mm256_setzero_pd(), _CMP_NLT_UQ);  // !(d < 0)
     // Most leaves a walk opens miss all their spheres: no roots to take.
-    int lanes = (1 << count) - 1;
+    int lanes = (1 << leaf.count) - 1;
     if ((_mm256_movemask_pd(real) & lanes) == 0)
         return 0;
     __m256d root = as_float(_mm256_sqrt_pd(discriminant));

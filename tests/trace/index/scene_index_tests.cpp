@@ -4,6 +4,7 @@
 #include <math.h>
 #include <string.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -389,11 +390,10 @@ TEST_F(SceneIndexTest, SmallScenesInBatchesAgreeWithTheListWalk)
 // The index's own sphere test, met for every sphere and not only for the
 // winners: the same answer and the same t, bit for bit, as sphere_hit_t.
 #if defined(__SSE2__)
-// The leaf test in lanes for `count` spheres from `first`, where the CPU
-// has AVX.
-WIDE_LANES int lanes_answer(const SegmentTerms &terms, int32_t first, int32_t count, float t[SPHERE_LANES])
+// The leaf test in lanes for a leaf's block, where the CPU has AVX.
+WIDE_LANES int lanes_answer(const SegmentTerms &terms, const LeafBlock &leaf, float t[SPHERE_LANES])
 {
-    return sphere_lanes_hit(scene_index.columns, first, count, segment_columns(terms), t);
+    return sphere_lanes_hit(leaf, segment_columns(terms), t);
 }
 #endif
 
@@ -406,6 +406,16 @@ TEST_F(SceneIndexTest, ItsSphereTestIsTheSphereTest)
     for (const World &w : worlds) {
         SCOPED_TRACE(testing::Message() << "scale " << w.scale << " offset " << w.offset);
         make_scene(random, w, 60);
+#if defined(__SSE2__)
+        // Every indexed sphere in exactly one leaf's block.
+        std::vector<int> blocks_of(scene_index.sphere_count, 0);
+        for (int32_t b = 0; b < scene_index.leaf_block_count; ++b)
+            for (int32_t k = 0; k < scene_index.leaf_blocks[b].count; ++k)
+                ++blocks_of.at(scene_index.leaf_blocks[b].first + k);
+        if (scene_index.wide_nodes) {
+            EXPECT_EQ(std::count(blocks_of.begin(), blocks_of.end(), 1), scene_index.sphere_count);
+        }
+#endif
         int hits = 0;
         for (int i = 0; i < 20000; ++i) {
             RaySegment s = random_segment(random, w);
@@ -426,10 +436,11 @@ TEST_F(SceneIndexTest, ItsSphereTestIsTheSphereTest)
 #if defined(__SSE2__)
             if (!scene_index.wide_nodes)
                 continue;
-            for (int32_t first = 0; first < scene_index.sphere_count; first += SPHERE_LANES) {
-                int32_t count = std::min<int32_t>(SPHERE_LANES, scene_index.sphere_count - first);
+            for (int32_t b = 0; b < scene_index.leaf_block_count; ++b) {
+                const LeafBlock &leaf = scene_index.leaf_blocks[b];
+                int32_t first = leaf.first, count = leaf.count;
                 float t_lanes[SPHERE_LANES];
-                int met = lanes_answer(terms, first, count, t_lanes);
+                int met = lanes_answer(terms, leaf, t_lanes);
                 for (int32_t k = 0; k < count; ++k) {
                     const IndexedObject &item = scene_index.spheres[first + k];
                     float t_one = 0;
