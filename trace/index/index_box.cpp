@@ -20,8 +20,8 @@ namespace {
 // reach the largest sqrt(|C|^2 + r^2).
 constexpr double DISTANCE_ERROR = 0x1p-10;
 constexpr double ROOT_3_ABOVE = 1.75;
-const double MAGNITUDE_ERROR = 0x1p-22;
-const double TINY_MARGIN = 1e-30;
+// MAGNITUDE_ERROR = 2^-22 and TINY_MARGIN are in index_box.h, with the
+// other numbers segment_origin needs: the walks inline it.
 
 // The test itself runs in float, and must still accept every segment that
 // meets the box widened by M exactly. Each float operation is off by at
@@ -35,17 +35,17 @@ const double TINY_MARGIN = 1e-30;
 // below 1e15, inverses below 2^70), so no infinity or NaN arises; only an
 // empty lane's half width (EMPTY_HALF) may give one, and never two that
 // meet.
-constexpr double LANE_SCALE = 1 + 0x1p-8;
+// LANE_SCALE = 1 + 2^-8 (index_box.h).
 static_assert(LANE_DISTANCE_ERROR == DISTANCE_ERROR * ROOT_3_ABOVE * LANE_SCALE);
 const double LANE_HALF_ERROR = 0x1p-18;
-const double LANE_TINY_MARGIN = 1e-20;
+// LANE_TINY_MARGIN (index_box.h) is that last term's.
 // For a direction component of 0 the inverse is 2^70 (PARALLEL_DIVISOR): a
 // box side on the origin's side gives a large t, one across it a large
 // negative t, so the test needs no branch.
 
 // Rounding the centre and half widths to float must never shrink the box:
-// the half widths grow by what the centre moved and by a float's rounding.
-const double BOX_SLACK = 0x1p-22;
+// the half widths grow by what the centre moved and by a float's rounding
+// (BOX_SLACK, index_box.h).
 
 }  // namespace
 
@@ -72,13 +72,6 @@ ChildBox bound_child(const double lo[3], const double hi[3], const BallBounds &b
     double fixed = DISTANCE_ERROR * (half_sum + balls.max_radius) + MAGNITUDE_ERROR * balls.max_reach;
     box.fixed_margin = (float)((fixed * LANE_SCALE + LANE_HALF_ERROR * half_sum) * (1 + BOX_SLACK));
     return box;
-}
-
-SegmentOrigin segment_origin(Vector3f o)
-{
-    // The L1 norm is no less than |O|.
-    double margin = MAGNITUDE_ERROR * (fabs((double)o.x) + fabs((double)o.y) + fabs((double)o.z)) + TINY_MARGIN;
-    return {{o.x, o.y, o.z}, (float)((margin * LANE_SCALE + LANE_TINY_MARGIN) * (1 + BOX_SLACK))};
 }
 
 SegmentLanes segment_lanes(RaySegment segment)

@@ -85,7 +85,20 @@ struct SegmentOrigin {
     float margin;
 };
 
-SegmentOrigin segment_origin(Vector3f origin);
+// Numbers of the error bound that index_box.cpp derives, here for the
+// walks to inline segment_origin.
+constexpr double MAGNITUDE_ERROR = 0x1p-22;
+constexpr double TINY_MARGIN = 1e-30;
+constexpr double LANE_SCALE = 1 + 0x1p-8;
+constexpr double LANE_TINY_MARGIN = 1e-20;
+constexpr double BOX_SLACK = 0x1p-22;
+
+inline SegmentOrigin segment_origin(Vector3f o)
+{
+    // The L1 norm is no less than |O|.
+    double margin = MAGNITUDE_ERROR * (fabs((double)o.x) + fabs((double)o.y) + fabs((double)o.z)) + TINY_MARGIN;
+    return {{o.x, o.y, o.z}, (float)((margin * LANE_SCALE + LANE_TINY_MARGIN) * (1 + BOX_SLACK))};
+}
 
 // and the direction's.
 struct SegmentInverse {
