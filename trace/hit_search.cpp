@@ -34,16 +34,18 @@ const SceneObject *list_any_hit(RaySegment segment)
     return nullptr;
 }
 
-const SceneObject *nearest_hit(RaySegment segment, HitRecord *hit)
+const SceneObject *nearest_hit(RaySegment segment, HitRecord *hit, const SurfaceMaterial **surface)
 {
     if (index_answers(segment))
-        return index_nearest_hit(segment, hit);
-    if (list_batches.built)
-        return batched_nearest_hit(segment, hit);
-    return list_nearest_hit(segment, hit);
+        return index_nearest_hit(segment, hit, surface);
+    const SceneObject *nearest = list_batches.built ? batched_nearest_hit(segment, hit) : list_nearest_hit(segment, hit);
+    if (nearest)
+        *surface = &nearest->material;
+    return nearest;
 }
 
-void nearest_hits(const RaySegment segments[], int count, HitRecord hits[], const SceneObject *found[])
+void nearest_hits(const RaySegment segments[], int count, HitRecord hits[], const SceneObject *found[],
+                  const SurfaceMaterial *surfaces[])
 {
     RaySegment indexed[NEAREST_AT_ONCE];
     int place[NEAREST_AT_ONCE];
@@ -53,17 +55,19 @@ void nearest_hits(const RaySegment segments[], int count, HitRecord hits[], cons
             indexed[n] = segments[i];
             place[n++] = i;
         } else {
-            found[i] = nearest_hit(segments[i], &hits[i]);
+            found[i] = nearest_hit(segments[i], &hits[i], &surfaces[i]);
         }
     }
     if (n == 0)
         return;
     HitRecord indexed_hits[NEAREST_AT_ONCE];
     const SceneObject *indexed_found[NEAREST_AT_ONCE];
-    index_nearest_hits(indexed, n, indexed_hits, indexed_found);
+    const SurfaceMaterial *indexed_surfaces[NEAREST_AT_ONCE];
+    index_nearest_hits(indexed, n, indexed_hits, indexed_found, indexed_surfaces);
     for (int k = 0; k < n; ++k) {
         found[place[k]] = indexed_found[k];
         hits[place[k]] = indexed_hits[k];
+        surfaces[place[k]] = indexed_surfaces[k];
     }
 }
 

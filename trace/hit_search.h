@@ -8,11 +8,22 @@
 #include "trace/list_batches.h"
 
 // The object with the smallest t, ties to the one nearer the list head, its
-// record in `hit`; null when nothing is met.
-const SceneObject *nearest_hit(RaySegment segment, HitRecord *hit);
-// nearest_hit's answers for up to NEAREST_AT_ONCE segments, found[i] and
-// hits[i] for segments[i]; the index walks for them side by side.
-void nearest_hits(const RaySegment segments[], int count, HitRecord hits[], const SceneObject *found[]);
+// record in `hit` and in *surface the material to shade it with (the
+// index's copy beside its numbers, or the object's own); null when nothing
+// is met.
+const SceneObject *nearest_hit(RaySegment segment, HitRecord *hit, const SurfaceMaterial **surface);
+
+inline const SceneObject *nearest_hit(RaySegment segment, HitRecord *hit)
+{
+    const SurfaceMaterial *surface;
+    return nearest_hit(segment, hit, &surface);
+}
+
+// nearest_hit's answers for up to NEAREST_AT_ONCE segments, found[i],
+// hits[i] and surfaces[i] for segments[i]; the index walks for them side
+// by side.
+void nearest_hits(const RaySegment segments[], int count, HitRecord hits[], const SceneObject *found[],
+                  const SurfaceMaterial *surfaces[]);
 // Some object that the segment meets, or null: which one is not defined.
 const SceneObject *any_hit(RaySegment segment);
 // True when some object meets the segment from a point to light number

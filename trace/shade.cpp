@@ -10,17 +10,19 @@ Vector3f cast_ray(RaySegment segment, int16_t depth)
     if (depth >= MAX_DEPTH)
         return BLACK;
     HitRecord hit;
-    const SceneObject *nearest = nearest_hit(segment, &hit);
-    return nearest ? shade_hit(*nearest, hit, depth) : BLACK;
+    const SurfaceMaterial *surface;
+    const SceneObject *nearest = nearest_hit(segment, &hit, &surface);
+    return nearest ? shade_surface(*surface, hit, depth) : BLACK;
 }
 
 void cast_rays(const RaySegment segments[], int count, Vector3f colours[])
 {
     HitRecord hits[NEAREST_AT_ONCE];
     const SceneObject *found[NEAREST_AT_ONCE];
-    nearest_hits(segments, count, hits, found);
+    const SurfaceMaterial *surfaces[NEAREST_AT_ONCE];
+    nearest_hits(segments, count, hits, found, surfaces);
     for (int i = 0; i < count; ++i)
-        colours[i] = found[i] ? shade_hit(*found[i], hits[i], 0) : BLACK;
+        colours[i] = found[i] ? shade_surface(*surfaces[i], hits[i], 0) : BLACK;
 }
 
 // sum += surface * diffuse + specular, per channel.
@@ -60,7 +62,11 @@ static Vector3f add_mirror(Vector3f colour, float reflectivity, const HitRecord 
 
 Vector3f shade_hit(const SceneObject &object, const HitRecord &hit, int16_t depth)
 {
-    const SurfaceMaterial &m = object.material;
+    return shade_surface(object.material, hit, depth);
+}
+
+Vector3f shade_surface(const SurfaceMaterial &m, const HitRecord &hit, int16_t depth)
+{
     Vector3f colour = add_lights(AMBIENT_COLOR, m, hit);
     if (m.reflectivity > 0.0f)
         colour = add_mirror(colour, m.reflectivity, hit, depth);

@@ -359,6 +359,8 @@ LeafBlock leaf_block(int32_t first, int32_t count)
         leaf.radius_squares[i] = (double)s.radius * s.radius;
         leaf.object[i] = item.object;
         leaf.order[i] = item.order;
+        leaf.radius[i] = s.radius;
+        leaf.material[i] = item.object->material;
     }
     return leaf;
 }

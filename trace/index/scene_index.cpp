@@ -66,21 +66,52 @@ int lane_count(int32_t bits)
     return (int)(COUNTS >> (bits * 4) & 15);
 }
 
-// The list walk's rule, for candidates met in any order.
+// The list walk's rule, for candidates met in any order. Beside the winner,
+// where its numbers lie for the record and the shading: lane `lane` of a
+// leaf's block, or (leaf null) `shape`, a copy of the object or the object.
 struct Nearest {
     const SceneObject *object = nullptr;
     float t = 0;
     int32_t order = 0;
+    const LeafBlock *leaf = nullptr;
+    int32_t lane = 0;
+    const SceneObject *shape = nullptr;
 
-    void offer(const SceneObject *candidate, int32_t candidate_order, float candidate_t)
+    bool wins(int32_t candidate_order, float candidate_t) const
     {
-        if (!object || candidate_t < t || (candidate_t == t && candidate_order < order)) {
-            object = candidate;
-            t = candidate_t;
-            order = candidate_order;
-        }
+        return !object || candidate_t < t || (candidate_t == t && candidate_order < order);
+    }
+
+    void offer(const SceneObject *candidate, const SceneObject *its_shape, int32_t candidate_order,
+               float candidate_t)
+    {
+        if (wins(candidate_order, candidate_t))
+            *this = {candidate, candidate_t, candidate_order, nullptr, 0, its_shape};
+    }
+
+    void offer(const LeafBlock *in_leaf, int32_t in_lane, float candidate_t)
+    {
+        if (wins(in_leaf->order[in_lane], candidate_t))
+            *this = {in_leaf->object[in_lane], candidate_t, in_leaf->order[in_lane], in_leaf, in_lane, nullptr};
     }
 };
+
+// The winner's record, from the numbers beside it; the material to shade it
+// with.
+const SurfaceMaterial *record_nearest(const Nearest &best, RaySegment segment, HitRecord *hit)
+{
+    if (best.leaf) {
+        const LeafBlock &leaf = *best.leaf;
+        int32_t i = best.lane;
+        // The block's doubles hold the centre's floats exactly.
+        SphereGeometry sphere = {{(float)leaf.centre[0][i], (float)leaf.centre[1][i], (float)leaf.centre[2][i]},
+                                 leaf.radius[i]};
+        sphere_record(sphere, segment, best.t, hit);
+        return &leaf.material[i];
+    }
+    object_record(*best.shape, segment, best.t, hit);
+    return &best.shape->material;
+}
 
 // Tests the node's boxes and returns the nearest child the segment can
 // reach, to be opened next (0 when it reaches none); the others wait on the
@@ -207,7 +238,7 @@ inline void offer_leaf(const IndexNode *, int32_t child, const SegmentTerms &ter
     const IndexedObject *items = scene_index.spheres + leaf_first(child);
     for (int32_t i = 0; i < leaf_count(child); ++i)
         if (indexed_sphere_hit_t(items[i].sphere, items[i].centre_squares, terms, &t))
-            best->offer(items[i].object, items[i].order, t);
+            best->offer(items[i].object, items[i].object, items[i].order, t);
 }
 
 inline const IndexedObject *leaf_blocker(const IndexNode *, int32_t child, const SegmentTerms &terms)
@@ -227,7 +258,7 @@ WIDE_LANES inline void offer_leaf(const WideIndexNode *, int32_t child, const Se
     const LeafBlock &leaf = scene_index.leaf_blocks[leaf_first(child)];
     for (int met = sphere_lanes_hit(leaf, terms, t); met; met &= met - 1) {
         int i = __builtin_ctz((unsigned)met);
-        best->offer(leaf.object[i], leaf.order[i], t[i]);
+        best->offer(&leaf, i, t[i]);
     }
 }
 
@@ -418,13 +449,14 @@ void offer_others(RaySegment segment, const SegmentTerms &terms, Nearest *best)
     for (int32_t i = 0; i < scene_index.other_count; ++i) {
         const OtherObject &other = scene_index.others[i];
         if (object_hit_t(other.shape, segment, terms.direction, &t))
-            best->offer(other.object, other.order, t);
+            best->offer(other.object, &other.shape, other.order, t);
     }
 }
 
 }  // namespace
 
-void index_nearest_hits(const RaySegment segments[], int count, HitRecord hits[], const SceneObject *found[])
+void index_nearest_hits(const RaySegment segments[], int count, HitRecord hits[], const SceneObject *found[],
+                        const SurfaceMaterial *surfaces[])
 {
 #if defined(LUMO16_WIDE_INDEX)
     if (scene_index.wide_nodes) {
@@ -438,16 +470,16 @@ void index_nearest_hits(const RaySegment segments[], int count, HitRecord hits[]
         for (int i = 0; i < count; ++i) {
             found[i] = best[i].object;
             if (best[i].object)
-                object_record(*best[i].object, segments[i], best[i].t, &hits[i]);
+                surfaces[i] = record_nearest(best[i], segments[i], &hits[i]);
         }
         return;
     }
 #endif
     for (int i = 0; i < count; ++i)
-        found[i] = index_nearest_hit(segments[i], &hits[i]);
+        found[i] = index_nearest_hit(segments[i], &hits[i], &surfaces[i]);
 }
 
-const SceneObject *index_nearest_hit(RaySegment segment, HitRecord *hit)
+const SceneObject *index_nearest_hit(RaySegment segment, HitRecord *hit, const SurfaceMaterial **surface)
 {
     Nearest best;
     SegmentTerms terms = segment_terms(segment);
@@ -459,7 +491,7 @@ const SceneObject *index_nearest_hit(RaySegment segment, HitRecord *hit)
 #endif
         four_lane_nearest(segment, terms, &best);
     if (best.object)
-        object_record(*best.object, segment, best.t, hit);
+        *surface = record_nearest(best, segment, hit);
     return best.object;
 }
 

@@ -78,12 +78,14 @@ struct alignas(32) LeafBlock {
     double centre[3][SPHERE_LANES];
     double centre_squares[SPHERE_LANES];
     double radius_squares[SPHERE_LANES];  // r * r, exact in double
-    // What a hit needs of its sphere, beside it: the leaves' items are
-    // not touched.
+    // What a hit needs of its sphere, beside it: neither the leaves' items
+    // nor the scene's objects are touched for the record or the shading.
     const SceneObject *object[SPHERE_LANES];
     int32_t order[SPHERE_LANES];
     int32_t first;  // its spheres' place in SceneIndex::spheres
     int32_t count;
+    float radius[SPHERE_LANES];
+    SurfaceMaterial material[SPHERE_LANES];
 };
 
 struct SceneIndex {
@@ -147,16 +149,19 @@ inline bool index_answers(RaySegment segment)
     return scene_index.node_count > 0 && index_can_answer(segment);
 }
 
-const SceneObject *index_nearest_hit(RaySegment segment, HitRecord *hit);
+// The nearest object, its record in *hit and in *surface the material to
+// shade it with: the index's copy, which lies beside its other numbers.
+const SceneObject *index_nearest_hit(RaySegment segment, HitRecord *hit, const SurfaceMaterial **surface);
 // index_nearest_hit's answers for up to NEAREST_AT_ONCE segments (each one
-// the index answers for), their walks taken side by side: found[i] and
-// hits[i] for segments[i].
+// the index answers for), their walks taken side by side: found[i],
+// hits[i] and surfaces[i] for segments[i].
 #if defined(LUMO16_WIDE_INDEX)
 const int NEAREST_AT_ONCE = 4;
 #else
 const int NEAREST_AT_ONCE = 1;  // only the nodes of eight have walks side by side
 #endif
-void index_nearest_hits(const RaySegment segments[], int count, HitRecord hits[], const SceneObject *found[]);
+void index_nearest_hits(const RaySegment segments[], int count, HitRecord hits[], const SceneObject *found[],
+                        const SurfaceMaterial *surfaces[]);
 const SceneObject *index_any_hit(RaySegment segment);
 // Whether anything blocks the segment to light number `light`.
 bool index_light_blocked(RaySegment segment, int16_t light);

@@ -49,8 +49,10 @@ protected:
                 r = -r;  // negative radii are spheres too
             if (i % 23 == 11)
                 r = 0;  // and a radius of 0 is never met
-            snprintf(line, sizeof line, "s %.9g %.9g %.9g %.9g 1 1 1 10 0.5\n", x * w.scale + w.offset,
-                     y * w.scale + w.offset, z * w.scale + w.offset, r * w.scale);
+            // Each sphere a colour of its own, so that a material taken
+            // from the wrong sphere shows.
+            snprintf(line, sizeof line, "s %.9g %.9g %.9g %.9g %d 1 1 10 0.5\n", x * w.scale + w.offset,
+                     y * w.scale + w.offset, z * w.scale + w.offset, r * w.scale, i);
             text += line;
             if (i % 17 == 0)
                 text += line;  // a twin, met at exactly the same t
@@ -200,19 +202,24 @@ protected:
             memset(&by_list, 0, sizeof by_list);
             memset(&by_index, 0, sizeof by_index);
             const SceneObject *a = list_nearest_hit(s, &by_list);
-            const SceneObject *b = nearest_hit(s, &by_index);
-            bool same = a == b && (!a || memcmp(&by_list, &by_index, sizeof by_list) == 0);
+            const SurfaceMaterial *surface = nullptr;
+            const SceneObject *b = nearest_hit(s, &by_index, &surface);
+            bool same = a == b && (!a || (memcmp(&by_list, &by_index, sizeof by_list) == 0 &&
+                                          memcmp(surface, &b->material, sizeof(SurfaceMaterial)) == 0));
             group[grouped] = s;
             group_list[grouped] = a;
             group_list_hits[grouped++] = by_list;
             if (grouped == group_size) {
                 HitRecord group_hits[NEAREST_AT_ONCE];
                 const SceneObject *found[NEAREST_AT_ONCE];
+                const SurfaceMaterial *surfaces[NEAREST_AT_ONCE];
                 memset(group_hits, 0, sizeof group_hits);
-                nearest_hits(group, grouped, group_hits, found);
+                nearest_hits(group, grouped, group_hits, found, surfaces);
+                // The material to shade with, wherever it is kept, is the object's.
                 for (int k = 0; k < grouped; ++k)
                     same = same && found[k] == group_list[k] &&
-                           (!found[k] || memcmp(&group_hits[k], &group_list_hits[k], sizeof(HitRecord)) == 0);
+                           (!found[k] || (memcmp(&group_hits[k], &group_list_hits[k], sizeof(HitRecord)) == 0 &&
+                                          memcmp(surfaces[k], &found[k]->material, sizeof(SurfaceMaterial)) == 0));
                 grouped = 0;
                 group_size = group_size % NEAREST_AT_ONCE + 1;
             }
