@@ -19,40 +19,23 @@ import subprocess
 import sys
 import tempfile
 
+from pinned import run_pinned
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 SCENES = ["showcase", "lights-16", "grid-100", "grid-1000", "grid-10000", "flake-820", "flake-7381"]
-
-
-def run_pinned(command, core, env=None, cwd=None):
-    """Exit status, standard output and user + system seconds of one run on
-    `core` alone."""
-    pid = os.fork()
-    if pid == 0:
-        os.sched_setaffinity(0, {core})
-        devnull = os.open(os.devnull, os.O_WRONLY)
-        os.dup2(devnull, 2)
-        out = os.open(os.path.join(cwd or ".", "out.txt"), os.O_WRONLY | os.O_CREAT | os.O_TRUNC)
-        os.dup2(out, 1)
-        if cwd:
-            os.chdir(cwd)
-        os.execve(command[0], command, env or os.environ)
-    _, status, usage = os.wait4(pid, 0)
-    with open(os.path.join(cwd or ".", "out.txt")) as f:
-        output = f.read()
-    return os.waitstatus_to_exitcode(status), output, usage.ru_utime + usage.ru_stime
 
 
 def lumo16_seconds(binary, scene, work, core, read_only=False):
     env = dict(os.environ, LUMO16_DISPLAY="none", LUMO16_KEYS="q", LUMO16_THREADS="1")
     size = "640x480" if read_only else "320x240"
-    status, _, seconds = run_pinned([binary, "-s", size, "-i", scene], core, env=env, cwd=work)
+    status, _, _, seconds = run_pinned([binary, "-s", size, "-i", scene], core, env=env, cwd=work)
     if status != (1 if read_only else 0):
         sys.exit(f"lumo16 failed on {scene} (status {status})")
     return seconds
 
 
 def embree_seconds(binary, scene, work, core, packet):
-    status, output, _ = run_pinned([binary, scene, "--packet", str(packet)], core, cwd=work)
+    status, output, _, _ = run_pinned([binary, scene, "--packet", str(packet)], core, cwd=work)
     fields = output.split()
     if status != 0 or "render" not in fields:
         sys.exit(f"lumo16_embree failed on {scene} (status {status})")

@@ -10,12 +10,15 @@ For every scene and run, in turn:
   lumo16 no idx  the whole process with LUMO16_INDEX=off, one thread
   povray 1t      the whole process with one thread, and its own Trace Time
   povray all     the same with every thread
+The one-thread runs are alone on one CPU (--core K, the last by default)
+and timed in CPU seconds of the process; the runs on every core in wall
+seconds.
 POV-Ray renders the converted scene (bench/to_povray.py) at 320x240 without
 antialiasing or output file. A second table gives lumo16's render on
 1, 2, 4, 8 and all threads for the scaling scenes, and its speed-up.
 
 usage: bench/compare_povray.py path/to/lumo16 [--runs N] [--no-index-runs N]
-                               [--scaling-runs N] [scene ...]
+                               [--scaling-runs N] [--core K] [scene ...]
 """
 import argparse
 import os
@@ -26,6 +29,8 @@ import subprocess
 import sys
 import tempfile
 import time
+
+from pinned import run_pinned
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
@@ -40,24 +45,34 @@ def timed(command, env=None, cwd=None):
     return time.perf_counter() - start, result
 
 
-def lumo16_run(binary, scene, work, index=True, read_only=False, threads=1):
+def run(command, env=None, cwd=None, core=None):
+    """Exit status, standard error and seconds: CPU seconds alone on `core`,
+    or without one wall seconds."""
+    if core is not None:
+        status, _, stderr, seconds = run_pinned(command, core, env=env, cwd=cwd)
+        return status, stderr, seconds
+    seconds, result = timed(command, env=env, cwd=cwd)
+    return result.returncode, result.stderr, seconds
+
+
+def lumo16_run(binary, scene, work, index=True, read_only=False, threads=1, core=None):
     env = dict(os.environ, LUMO16_DISPLAY="none", LUMO16_KEYS="q", LUMO16_INDEX="on" if index else "off",
                LUMO16_THREADS=str(threads))
     size = "640x480" if read_only else "320x240"
-    seconds, result = timed([binary, "-s", size, "-i", scene], env=env, cwd=work)
-    if result.returncode != (1 if read_only else 0):
-        sys.exit(f"lumo16 failed on {scene}: {result.stderr}")
+    status, stderr, seconds = run([binary, "-s", size, "-i", scene], env=env, cwd=work, core=core)
+    if status != (1 if read_only else 0):
+        sys.exit(f"lumo16 failed on {scene}: {stderr}")
     return seconds
 
 
-def povray_run(pov, work, threads):
-    command = ["povray", "+I" + pov, "-F", "-D", "-A", "+W320", "+H240", "-V"]
+def povray_run(pov, work, threads, core=None):
+    command = [shutil.which("povray"), "+I" + pov, "-F", "-D", "-A", "+W320", "+H240", "-V"]
     if threads:
         command.append(f"+WT{threads}")
-    seconds, result = timed(command, cwd=work)
-    match = re.search(r"Trace Time:.*\(([0-9.]+) seconds\)", result.stderr)
-    if result.returncode != 0 or not match:
-        sys.exit(f"povray failed on {pov}: {result.stderr[-2000:]}")
+    status, stderr, seconds = run(command, cwd=work, core=core)
+    match = re.search(r"Trace Time:.*\(([0-9.]+) seconds\)", stderr)
+    if status != 0 or not match:
+        sys.exit(f"povray failed on {pov}: {stderr[-2000:]}")
     return seconds, float(match.group(1))
 
 
@@ -102,6 +117,7 @@ def main():
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--no-index-runs", type=int, default=1)
     parser.add_argument("--scaling-runs", type=int, default=5)
+    parser.add_argument("--core", type=int, default=max(os.sched_getaffinity(0)))
     parser.add_argument("scenes", nargs="*", default=SCENES)
     args = parser.parse_intermixed_args()
     binary = os.path.abspath(args.lumo16)
@@ -121,15 +137,15 @@ def main():
             subprocess.run([sys.executable, os.path.join(HERE, "to_povray.py"), scene], stdout=f, check=True)
         keys = ("whole", "read", "whole_all", "read_all", "noindex", "pov1", "pov1_trace", "povn", "povn_trace")
         t = {k: [] for k in keys}
-        for run in range(args.runs):
-            t["whole"].append(lumo16_run(binary, scene, work))
-            t["read"].append(lumo16_run(binary, scene, work, read_only=True))
+        for turn in range(args.runs):
+            t["whole"].append(lumo16_run(binary, scene, work, core=args.core))
+            t["read"].append(lumo16_run(binary, scene, work, read_only=True, core=args.core))
             t["whole_all"].append(lumo16_run(binary, scene, work, threads=CORES))
             t["read_all"].append(lumo16_run(binary, scene, work, read_only=True, threads=CORES))
-            if run < args.no_index_runs:
-                t["noindex"].append(lumo16_run(binary, scene, work, index=False))
+            if turn < args.no_index_runs:
+                t["noindex"].append(lumo16_run(binary, scene, work, index=False, core=args.core))
             if have_povray:
-                whole, trace = povray_run(pov, work, 1)
+                whole, trace = povray_run(pov, work, 1, core=args.core)
                 t["pov1"].append(whole)
                 t["pov1_trace"].append(trace)
                 whole, trace = povray_run(pov, work, 0)
@@ -141,17 +157,17 @@ def main():
         rows.append((name, m))
         print(f"done {name}", file=sys.stderr)
 
-    print(f"median of {args.runs} interleaved runs (index off: {args.no_index_runs}); seconds; "
-          f"{CORES} threads for 'all'")
+    print(f"median of {args.runs} interleaved runs (index off: {args.no_index_runs}); one thread: CPU seconds "
+          f"alone on CPU {args.core}; 'all' ({CORES} threads): wall seconds")
     header = ("scene", "lumo16 1t", "render 1t", "lumo16 all", "render all", "no index 1t", "pov 1t",
-              "trace 1t", "pov all", "trace all", "trace 1t/render 1t", "trace all/lumo16 all",
-              "no index/index")
+              "trace 1t", "pov all", "trace all", "trace 1t/render 1t", "lumo16 1t/trace 1t",
+              "trace all/lumo16 all", "no index/index")
     print("| " + " | ".join(header) + " |")
     print("|" + "---|" * len(header))
     for name, m in rows:
         values = [m["whole"], m["render"], m["whole_all"], m["render_all"], m["noindex"], m["pov1"],
                   m["pov1_trace"], m["povn"], m["povn_trace"], m["pov1_trace"] / m["render"],
-                  m["povn_trace"] / m["whole_all"], m["noindex"] / m["whole"]]
+                  m["whole"] / m["pov1_trace"], m["povn_trace"] / m["whole_all"], m["noindex"] / m["whole"]]
         print("| " + name + " | " + " | ".join(f"{v:.3f}" for v in values) + " |")
     if args.scaling_runs > 0:
         scaling_table(binary, scene_dir, work, args.scaling_runs)
