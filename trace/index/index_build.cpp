@@ -344,7 +344,9 @@ Node *fold_tree(const BinaryTree &tree)
 }
 
 #if defined(LUMO16_WIDE_INDEX)
-LeafBlock leaf_block(int32_t first, int32_t count)
+// `materials` by list order: read in the tree's order from there, not from
+// the scene's objects, whose lines lie far apart.
+LeafBlock leaf_block(int32_t first, int32_t count, const SurfaceMaterial materials[])
 {
     LeafBlock leaf = {};  // the lanes past count hold zeros, which meet nothing that is read
     leaf.first = first;
@@ -360,14 +362,14 @@ LeafBlock leaf_block(int32_t first, int32_t count)
         leaf.object[i] = item.object;
         leaf.order[i] = item.order;
         leaf.radius[i] = s.radius;
-        leaf.material[i] = item.object->material;
+        leaf.material[i] = materials[item.order];
     }
     return leaf;
 }
 
 // Gives every leaf under the nodes a block of its own, in the order the
 // nodes were made, and points the leaf at it.
-void make_leaf_blocks(WideIndexNode *nodes)
+void make_leaf_blocks(WideIndexNode *nodes, const SurfaceMaterial materials[])
 {
     int32_t leaves = 0;
     for (int32_t n = 0; n < scene_index.node_count; ++n)
@@ -381,7 +383,7 @@ void make_leaf_blocks(WideIndexNode *nodes)
             if (child >= 0)
                 continue;
             int32_t block = scene_index.leaf_block_count++;
-            scene_index.leaf_blocks[block] = leaf_block(leaf_first(child), leaf_count(child));
+            scene_index.leaf_blocks[block] = leaf_block(leaf_first(child), leaf_count(child), materials);
             child = leaf_child(block, leaf_count(child));
         }
     }
@@ -405,7 +407,8 @@ void build_scene_index(const BuildThreads *threads)
     static uint32_t builds;
     free_scene_index();  // of an earlier scene
     scene_index.build = ++builds;
-    for (const SceneObject *o = first_object(); o; o = o->next) {
+    int32_t object_count = 0;
+    for (const SceneObject *o = first_object(); o; o = o->next, ++object_count) {
         Place place = place_of(*o);
         scene_index.sphere_count += place == IN_TREE;
         scene_index.other_count += place == TESTED_ALWAYS;
@@ -421,12 +424,20 @@ void build_scene_index(const BuildThreads *threads)
     if (scene_index.other_count > 0)
         scene_index.others = (OtherObject *)checked_alloc((long)scene_index.other_count * (long)sizeof(OtherObject));
     int32_t spheres = 0, others = 0, order = 0;
+    SurfaceMaterial *materials = nullptr;  // by list order, for the leaves' blocks
+#if defined(LUMO16_WIDE_INDEX)
+    if (wide_lanes)
+        materials = (SurfaceMaterial *)checked_alloc((long)object_count * (long)sizeof(SurfaceMaterial));
+#endif
     for (const SceneObject *o = first_object(); o; o = o->next, ++order) {
         Place place = place_of(*o);
-        if (place == IN_TREE)
+        if (place == IN_TREE) {
             scene_index.spheres[spheres++] = {o->sphere, centre_squares(o->sphere), o, order};
-        else if (place == TESTED_ALWAYS)
+            if (materials)
+                materials[order] = o->material;
+        } else if (place == TESTED_ALWAYS) {
             scene_index.others[others++] = {*o, o, order};
+        }
     }
     // A binary tree of n leaves has 2n - 1 nodes. (On DOS its memory stays
     // taken: only the last block goes back.)
@@ -435,9 +446,10 @@ void build_scene_index(const BuildThreads *threads)
 #if defined(LUMO16_WIDE_INDEX)
     if (wide_lanes) {
         scene_index.wide_nodes = fold_tree<WideIndexNode>(tree);
-        make_leaf_blocks(scene_index.wide_nodes);
+        make_leaf_blocks(scene_index.wide_nodes, materials);
     } else
 #endif
         scene_index.nodes = fold_tree<IndexNode>(tree);
+    free(materials);
     free(tree.nodes);
 }
