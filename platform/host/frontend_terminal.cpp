@@ -9,8 +9,10 @@
 #include <string.h>
 #include <sys/ioctl.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -52,6 +54,33 @@ void write_text(int fd, const char *text, size_t size)
     (void)ignored;
 }
 
+// A signal may be handled on any thread. A frame the main thread wrote
+// after the handler had left the picture's screen (begun then, or under way
+// and finished then) would land on the user's screen. So no frame write is
+// begun once `leaving` is set, and the handler waits for one under way
+// (`frame_writer`: the writing thread's id, 0 when none). Both lock-free,
+// so safe in a handler.
+std::atomic<pid_t> frame_writer{0};
+std::atomic<int> leaving{0};
+static_assert(std::atomic<pid_t>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
+const int WRITER_WAIT_STEPS = 200;  // of 5 ms: a writer stuck on a full terminal is not waited for forever
+const long WRITER_WAIT_STEP_NS = 5000000;
+
+// In a handler: no frame is begun from here on, and one under way on
+// another thread is let finish (the handler's own thread's never goes on).
+void stop_frame_writes()
+{
+    leaving.store(1);
+    pid_t self = gettid();
+    for (int step = 0; step < WRITER_WAIT_STEPS; ++step) {
+        pid_t writer = frame_writer.load();
+        if (writer == 0 || writer == self)
+            return;
+        struct timespec pause = {0, WRITER_WAIT_STEP_NS};
+        nanosleep(&pause, nullptr);
+    }
+}
+
 void restore_terminal()
 {
     if (restore_fd < 0)
@@ -64,6 +93,7 @@ void restore_terminal()
 
 void on_ending_signal(int sig)
 {
+    stop_frame_writes();
     restore_terminal();
     signal(sig, SIG_DFL);
     raise(sig);  // delivered, by the default action, as the handler returns
@@ -83,6 +113,7 @@ void on_stop_signal(int sig)
 {
     int saved_errno = errno;
     int fd = restore_fd;
+    stop_frame_writes();
     if (fd >= 0) {
         write_text(fd, LEAVE_SCREEN, sizeof LEAVE_SCREEN - 1);
         tcsetattr(fd, TCSANOW, &restore_mode);
@@ -98,6 +129,7 @@ void on_stop_signal(int sig)
         hold_stderr();
         repaint_wanted = 1;
     }
+    leaving.store(0);
     errno = saved_errno;
 }
 
@@ -183,15 +215,19 @@ TerminalFrontend::~TerminalFrontend()
 
 void TerminalFrontend::write_all(const std::string &text)
 {
+    // Marked before `leaving` is read: a handler that sets it either is
+    // seen here or sees the mark and waits.
+    frame_writer.store(gettid());
     size_t done = 0;
-    while (done < text.size()) {
+    while (done < text.size() && !leaving.load()) {
         ssize_t n = write(fd_, text.data() + done, text.size() - done);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
-            return;
+            break;
         done += (size_t)n;
     }
+    frame_writer.store(0);
 }
 
 uint32_t TerminalFrontend::source_colour(int x, int y, int width, int height) const
