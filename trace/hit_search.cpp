@@ -5,7 +5,7 @@
 #include "trace/list_batches.h"
 
 // The record is made for the winner alone: it follows from its t.
-const SceneObject *list_nearest_hit(RaySegment segment, HitRecord *hit)
+const SceneObject *list_nearest_hit(RaySegment segment, HitRecord *hit, const SurfaceMaterial **surface)
 {
     const SceneObject *nearest = nullptr;
     float nearest_t = 0;
@@ -18,8 +18,11 @@ const SceneObject *list_nearest_hit(RaySegment segment, HitRecord *hit)
             nearest_t = t;
         }
     }
-    if (nearest)
+    if (nearest) {
         object_record(*nearest, segment, nearest_t, hit);
+        if (surface)
+            *surface = &nearest->material;
+    }
     return nearest;
 }
 
@@ -38,10 +41,9 @@ const SceneObject *nearest_hit(RaySegment segment, HitRecord *hit, const Surface
 {
     if (index_answers(segment))
         return index_nearest_hit(segment, hit, surface);
-    const SceneObject *nearest = list_batches.built ? batched_nearest_hit(segment, hit) : list_nearest_hit(segment, hit);
-    if (nearest)
-        *surface = &nearest->material;
-    return nearest;
+    if (list_batches.built)
+        return batched_nearest_hit(segment, hit, surface);
+    return list_nearest_hit(segment, hit, surface);
 }
 
 void nearest_hits(const RaySegment segments[], int count, HitRecord hits[], const SceneObject *found[],

@@ -35,5 +35,6 @@ bool light_blocked(RaySegment shadow, int16_t light);
 uint32_t lights_blocked(Vector3f point, const Vector3f to_light[], uint32_t wanted);
 
 // The same by walking the whole list: what the index must always agree with.
-const SceneObject *list_nearest_hit(RaySegment segment, HitRecord *hit);
+// (with `surface`, the object's material there too)
+const SceneObject *list_nearest_hit(RaySegment segment, HitRecord *hit, const SurfaceMaterial **surface = nullptr);
 const SceneObject *list_any_hit(RaySegment segment);

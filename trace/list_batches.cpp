@@ -177,7 +177,7 @@ void build_list_batches()
     list_batches.built = true;
 }
 
-const SceneObject *batched_nearest_hit(RaySegment segment, HitRecord *hit)
+const SceneObject *batched_nearest_hit(RaySegment segment, HitRecord *hit, const SurfaceMaterial **surface)
 {
     Nearest nearest = {nullptr, 0.0f, 0};
     for_each_met_sphere(segment, [&](const SphereBatch &b, int i, double t) {
@@ -190,8 +190,10 @@ const SceneObject *batched_nearest_hit(RaySegment segment, HitRecord *hit)
         if (object_hit_t(*o.object, segment, &t))
             consider(&nearest, o.object, t, o.order);
     }
-    if (nearest.object)
+    if (nearest.object) {
         object_record(*nearest.object, segment, nearest.t, hit);
+        *surface = &nearest.object->material;
+    }
     return nearest.object;
 }
 
@@ -491,7 +493,7 @@ uint32_t batched_lights_blocked(Vector3f point, const Vector3f to_light[], uint3
 
 void build_list_batches() {}
 
-const SceneObject *batched_nearest_hit(RaySegment, HitRecord *)
+const SceneObject *batched_nearest_hit(RaySegment, HitRecord *, const SurfaceMaterial **)
 {
     return nullptr;
 }

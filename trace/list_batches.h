@@ -56,7 +56,7 @@ void build_list_batches();
 void free_list_batches();
 
 // The same answers as list_nearest_hit and list_any_hit.
-const SceneObject *batched_nearest_hit(RaySegment segment, HitRecord *hit);
+const SceneObject *batched_nearest_hit(RaySegment segment, HitRecord *hit, const SurfaceMaterial **surface);
 const SceneObject *batched_any_hit(RaySegment segment);
 
 // Which of the segments from `point` along to_light[i], for the bits i
