@@ -165,13 +165,16 @@ SahParts sah_split(IndexedObject *items, int32_t count)
     SahSplit split = cheapest_split(items, count, binning);
     if (split.last_bin < 0)
         return {0, {0, 0}};
+    // Without a branch on the bin, which is anyone's guess: item i changes
+    // places with the item at `first` either way (that one belongs to the
+    // second part, unless it is item i), and only `first` depends on it.
     int32_t first = 0;
     for (int32_t i = 0; i < count; ++i) {
-        if (binning.bins_of(ball_lanes(items[i]))[split.axis] <= split.last_bin) {
-            IndexedObject t = items[i];
-            items[i] = items[first];
-            items[first++] = t;
-        }
+        bool in_first = binning.bins_of(ball_lanes(items[i]))[split.axis] <= split.last_bin;
+        IndexedObject t = items[i];
+        items[i] = items[first];
+        items[first] = t;
+        first += in_first;
     }
     // Never an empty side, whatever the rounding did between the passes.
     if (first == count)
