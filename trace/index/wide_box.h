@@ -26,14 +26,16 @@ WIDE_LANES inline WideBoxLanes wide_of(float v)
     return WideBoxLanes{v, v, v, v, v, v, v, v};
 }
 
+// vmaxps and vminps answer b where a and b are unordered, as a > b ? a : b
+// and a < b ? a : b do; the compiler does not always find them in those.
 WIDE_LANES inline WideBoxLanes wide_max(WideBoxLanes a, WideBoxLanes b)
 {
-    return a > b ? a : b;
+    return (WideBoxLanes)_mm256_max_ps((__m256)a, (__m256)b);
 }
 
 WIDE_LANES inline WideBoxLanes wide_min(WideBoxLanes a, WideBoxLanes b)
 {
-    return a < b ? a : b;
+    return (WideBoxLanes)_mm256_min_ps((__m256)a, (__m256)b);
 }
 
 WIDE_LANES inline WideBoxLanes wide_abs(WideBoxLanes v)
