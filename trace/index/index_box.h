@@ -6,6 +6,9 @@
 #include <math.h>
 #include <stdint.h>
 #include <string.h>
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
 
 #include "base/vector.h"
 #include "scene/scene_model.h"
@@ -112,13 +115,29 @@ constexpr float PARALLEL_DIVISOR = 0x1p-70f;
 
 inline SegmentInverse segment_inverse(Vector3f dir)
 {
-    const float d[3] = {dir.x, dir.y, dir.z};
     SegmentInverse inverse;
+#if defined(__SSE__)
+    // The three divisions in one: the same quotients, each rounded once.
+    const __m128 sign = _mm_set1_ps(-0.0f);
+    __m128 d = _mm_setr_ps(dir.x, dir.y, dir.z, 1.0f);
+    __m128 parallel = _mm_cmplt_ps(_mm_andnot_ps(sign, d), _mm_set1_ps(PARALLEL_BELOW));
+    __m128 divisor = _mm_or_ps(_mm_and_ps(parallel, _mm_set1_ps(PARALLEL_DIVISOR)), _mm_andnot_ps(parallel, d));
+    __m128 v = _mm_div_ps(_mm_set1_ps(1.0f), divisor);
+    alignas(16) float lanes[2][4];
+    _mm_store_ps(lanes[0], v);
+    _mm_store_ps(lanes[1], _mm_andnot_ps(sign, v));
+    for (int k = 0; k < 3; ++k) {
+        inverse.inverse[k] = lanes[0][k];
+        inverse.magnitude[k] = lanes[1][k];
+    }
+#else
+    const float d[3] = {dir.x, dir.y, dir.z};
     for (int k = 0; k < 3; ++k) {
         float v = stored_float(1.0f / (fabs((double)d[k]) < PARALLEL_BELOW ? PARALLEL_DIVISOR : d[k]));
         inverse.inverse[k] = v;
         inverse.magnitude[k] = (float)fabs((double)v);
     }
+#endif
     return inverse;
 }
 
