@@ -5,6 +5,9 @@
 #pragma once
 
 #include <stdint.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "scene/scene_model.h"
 #include "trace/hit_record.h"
@@ -120,11 +123,18 @@ void build_scene_index(const BuildThreads *threads = nullptr);
 // Gives its memory back (for tests that read one scene after another).
 void free_scene_index();
 
-// Whether the index can bound each coordinate. & rather than &&: one
-// branch for the three.
+// Whether the index can bound each coordinate: index_bounds on the three,
+// at once where there is SSE2 (every segment asks), else with & rather
+// than &&, one branch for the three.
 inline bool index_bounds_all(Vector3f v)
 {
+#if defined(__SSE2__)
+    __m128i bits = _mm_castps_si128(_mm_setr_ps(v.x, v.y, v.z, 0.0f));
+    __m128i magnitude = _mm_and_si128(bits, _mm_set1_epi32(0x7FFFFFFF));
+    return _mm_movemask_epi8(_mm_cmpgt_epi32(magnitude, _mm_set1_epi32((int32_t)LARGEST_INDEXED_BITS))) == 0;
+#else
     return (int)index_bounds(v.x) & (int)index_bounds(v.y) & (int)index_bounds(v.z);
+#endif
 }
 
 // Whether the index may answer for a segment along `dir` from a point it
