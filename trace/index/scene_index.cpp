@@ -196,6 +196,16 @@ WIDE_LANES inline Pending descend_nearest(const WideIndexNode &node, const WideS
         return pending(node.child[lane], enter[lane]);
     }
     Pending *base = stack + *top;
+    int first = __builtin_ctz((unsigned)bits);
+    uint32_t rest = (uint32_t)bits & ((uint32_t)bits - 1);
+    if ((rest & (rest - 1)) == 0) {  // two, the commonest of the rest: no loop
+        int second = __builtin_ctz(rest);
+        Pending a = pending(node.child[first], enter[first]);
+        Pending b = pending(node.child[second], enter[second]);
+        base[0] = a > b ? a : b;
+        *top += 1;
+        return a > b ? b : a;
+    }
     int n = 0;
     for (uint32_t left = (uint32_t)bits; left; left &= left - 1) {
         int lane = __builtin_ctz(left);
