@@ -325,13 +325,20 @@ int32_t fold(const BinaryTree &tree, int32_t node, Node *nodes, SubtreeBounds *b
     return index;
 }
 
+// `bytes` aligned to NODE_ALIGNMENT, in a block of its own (*memory, to be
+// freed).
+void *aligned_block(long bytes, void **memory)
+{
+    *memory = checked_alloc(bytes + NODE_ALIGNMENT);
+    uintptr_t address = (uintptr_t)*memory;
+    return (void *)(address + (NODE_ALIGNMENT - address % NODE_ALIGNMENT));
+}
+
 // The nodes' memory, aligned to NODE_ALIGNMENT.
 template <typename Node>
 Node *node_memory(int32_t count)
 {
-    scene_index.node_block = checked_alloc((long)count * (long)sizeof(Node) + NODE_ALIGNMENT);
-    uintptr_t address = (uintptr_t)scene_index.node_block;
-    return (Node *)(address + (NODE_ALIGNMENT - address % NODE_ALIGNMENT));
+    return (Node *)aligned_block((long)count * (long)sizeof(Node), &scene_index.node_block);
 }
 
 template <typename Node>
@@ -375,9 +382,8 @@ void make_leaf_blocks(WideIndexNode *nodes, const SurfaceMaterial materials[])
     for (int32_t n = 0; n < scene_index.node_count; ++n)
         for (int32_t child : nodes[n].child)
             leaves += child < 0;
-    scene_index.leaf_block_memory = checked_alloc((long)leaves * (long)sizeof(LeafBlock) + NODE_ALIGNMENT);
-    uintptr_t address = (uintptr_t)scene_index.leaf_block_memory;
-    scene_index.leaf_blocks = (LeafBlock *)(address + (NODE_ALIGNMENT - address % NODE_ALIGNMENT));
+    scene_index.leaf_blocks =
+        (LeafBlock *)aligned_block((long)leaves * (long)sizeof(LeafBlock), &scene_index.leaf_block_memory);
     for (int32_t n = 0; n < scene_index.node_count; ++n) {
         for (int32_t &child : nodes[n].child) {
             if (child >= 0)

@@ -200,11 +200,12 @@ WIDE_LANES inline Pending descend_nearest(const WideIndexNode &node, const WideS
     uint32_t rest = (uint32_t)bits & ((uint32_t)bits - 1);
     if ((rest & (rest - 1)) == 0) {  // two, the commonest of the rest: no loop
         int second = __builtin_ctz(rest);
-        Pending a = pending(node.child[first], enter[first]);
-        Pending b = pending(node.child[second], enter[second]);
-        base[0] = a > b ? a : b;
+        Pending far = pending(node.child[first], enter[first]);
+        Pending near = pending(node.child[second], enter[second]);
+        order_pair(&far, &near);
+        base[0] = far;
         *top += 1;
-        return a > b ? b : a;
+        return near;
     }
     int n = 0;
     for (uint32_t left = (uint32_t)bits; left; left &= left - 1) {
