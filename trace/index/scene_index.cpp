@@ -96,18 +96,23 @@ struct Nearest {
     }
 };
 
+// Lane i of a leaf's block as the sphere's item, its numbers the same: the
+// block's doubles hold the centre's floats exactly.
+IndexedObject block_sphere(const LeafBlock &leaf, int i)
+{
+    return {{{(float)leaf.centre[0][i], (float)leaf.centre[1][i], (float)leaf.centre[2][i]}, leaf.radius[i]},
+            leaf.centre_squares[i],
+            leaf.object[i],
+            leaf.order[i]};
+}
+
 // The winner's record, from the numbers beside it; the material to shade it
 // with.
 const SurfaceMaterial *record_nearest(const Nearest &best, RaySegment segment, HitRecord *hit)
 {
     if (best.leaf) {
-        const LeafBlock &leaf = *best.leaf;
-        int32_t i = best.lane;
-        // The block's doubles hold the centre's floats exactly.
-        SphereGeometry sphere = {{(float)leaf.centre[0][i], (float)leaf.centre[1][i], (float)leaf.centre[2][i]},
-                                 leaf.radius[i]};
-        sphere_record(sphere, segment, best.t, hit);
-        return &leaf.material[i];
+        sphere_record(block_sphere(*best.leaf, best.lane).sphere, segment, best.t, hit);
+        return &best.leaf->material[best.lane];
     }
     object_record(*best.shape, segment, best.t, hit);
     return &best.shape->material;
@@ -252,14 +257,18 @@ inline void offer_leaf(const IndexNode *, int32_t child, const SegmentTerms &ter
             best->offer(items[i].object, items[i].object, items[i].order, t);
 }
 
-inline const IndexedObject *leaf_blocker(const IndexNode *, int32_t child, const SegmentTerms &terms)
+// The blocker is handed back as a copy of its numbers, taken from where the
+// test just read them: the blocker cache tries it again at the next point.
+inline bool leaf_blocker(const IndexNode *, int32_t child, const SegmentTerms &terms, IndexedObject *blocker)
 {
     float t;
     const IndexedObject *items = scene_index.spheres + leaf_first(child);
     for (int32_t i = 0; i < leaf_count(child); ++i)
-        if (indexed_sphere_hit_t(items[i].sphere, items[i].centre_squares, terms, &t))
-            return &items[i];
-    return nullptr;
+        if (indexed_sphere_hit_t(items[i].sphere, items[i].centre_squares, terms, &t)) {
+            *blocker = items[i];
+            return true;
+        }
+    return false;
 }
 
 #if defined(LUMO16_WIDE_INDEX)
@@ -273,12 +282,16 @@ WIDE_LANES inline void offer_leaf(const WideIndexNode *, int32_t child, const Se
     }
 }
 
-WIDE_LANES inline const IndexedObject *leaf_blocker(const WideIndexNode *, int32_t child, const SegmentColumns &terms)
+WIDE_LANES inline bool leaf_blocker(const WideIndexNode *, int32_t child, const SegmentColumns &terms,
+                                    IndexedObject *blocker)
 {
     float t[SPHERE_LANES];
     const LeafBlock &leaf = scene_index.leaf_blocks[leaf_first(child)];
     int met = sphere_lanes_hit(leaf, terms, t);
-    return met ? &scene_index.spheres[leaf.first + __builtin_ctz((unsigned)met)] : nullptr;
+    if (!met)
+        return false;
+    *blocker = block_sphere(leaf, __builtin_ctz((unsigned)met));
+    return true;
 }
 #endif
 
@@ -315,21 +328,20 @@ __attribute__((always_inline)) inline void nearest_walk(const Node *nodes, const
 }
 
 // One node or leaf of the blocking test's walk; false once it has ended,
-// with *blocker a sphere the segment meets, or null. `child` is what it
-// opens, 0 at the start.
+// with *blocker a copy of a sphere the segment meets if there is one (left
+// as it was if not). `child` is what it opens, 0 at the start.
 template <typename Node, typename Segment, typename Terms>
 __attribute__((always_inline)) inline bool blocking_step(const Node *nodes, const Segment &lanes, const Terms &terms,
                                                         int32_t *stack, int *top, int32_t *child,
-                                                        const IndexedObject **blocker)
+                                                        IndexedObject *blocker)
 {
     if (*child >= 0) {
         *child = descend_any(nodes[*child], lanes, stack, top);
         if (*child != NO_CHILD)
             return true;
-    } else if ((*blocker = leaf_blocker(nodes, *child, terms))) {
+    } else if (leaf_blocker(nodes, *child, terms, blocker)) {
         return false;
     }
-    *blocker = nullptr;
     if (*top == 0)
         return false;
     *child = stack[--*top];
@@ -337,13 +349,13 @@ __attribute__((always_inline)) inline bool blocking_step(const Node *nodes, cons
 }
 
 template <typename Node, typename Segment, typename Terms>
-__attribute__((always_inline)) inline const IndexedObject *blocking_walk(const Node *nodes, const Segment &lanes,
-                                                                        const Terms &terms)
+__attribute__((always_inline)) inline IndexedObject blocking_walk(const Node *nodes, const Segment &lanes,
+                                                                 const Terms &terms)
 {
     int32_t stack[stack_size<Node>()];
     int top = 0;
     int32_t child = 0;
-    const IndexedObject *blocker = nullptr;
+    IndexedObject blocker = {};
     while (blocking_step(nodes, lanes, terms, stack, &top, &child, &blocker)) {
     }
     return blocker;
@@ -354,7 +366,7 @@ void four_lane_nearest(RaySegment segment, const SegmentTerms &terms, Nearest *b
     nearest_walk(scene_index.nodes, segment_lanes(segment), terms, best);
 }
 
-const IndexedObject *four_lane_blocking(RaySegment segment, const SegmentTerms &terms)
+IndexedObject four_lane_blocking(RaySegment segment, const SegmentTerms &terms)
 {
     return blocking_walk(scene_index.nodes, segment_lanes(segment), terms);
 }
@@ -366,8 +378,7 @@ WIDE_LANES void eight_lane_nearest(RaySegment segment, const SegmentTerms &terms
     nearest_walk(scene_index.wide_nodes, lanes, segment_columns(terms), best);
 }
 
-WIDE_LANES const IndexedObject *eight_lane_blocking(const SegmentOrigin &origin, Vector3f dir,
-                                                    const SegmentTerms &terms)
+WIDE_LANES IndexedObject eight_lane_blocking(const SegmentOrigin &origin, Vector3f dir, const SegmentTerms &terms)
 {
     return blocking_walk(scene_index.wide_nodes, wide_segment(origin, segment_inverse(dir)), segment_columns(terms));
 }
@@ -406,7 +417,7 @@ const int WALKS_AT_ONCE = 4;
 // in directions[light]); their blockers, by light.
 WIDE_LANES void eight_lane_blocking_walks(const SegmentOrigin &origin, const Vector3f to_light[],
                                           const SegmentTerms &from, const SphereTestTerms directions[],
-                                          uint32_t lights, const IndexedObject *blockers[])
+                                          uint32_t lights, IndexedObject blockers[])
 {
     BlockingWalk walks[WALKS_AT_ONCE];
     int light_of[WALKS_AT_ONCE];
@@ -418,6 +429,7 @@ WIDE_LANES void eight_lane_blocking_walks(const SegmentOrigin &origin, const Vec
         walk.terms = segment_columns(from, directions[light]);
         walk.child = 0;
         walk.top = 0;
+        blockers[light].object = nullptr;
         light_of[count++] = light;
     }
     take_turns(count, [&](int i) __attribute__((always_inline)) WIDE_LANES {
@@ -513,14 +525,14 @@ namespace {
 // for the build of the index it was filled from.
 struct BlockerCache {
     uint32_t build;
-    const IndexedObject *last[MAX_LIGHTS];
+    IndexedObject last[MAX_LIGHTS];  // object null: none
 };
 
 PER_THREAD BlockerCache blocker_cache;
 
 // A sphere the segment meets, or null; `origin` is segment_origin of its
 // origin.
-const IndexedObject *blocking_sphere(const SegmentOrigin &origin, RaySegment segment, const SegmentTerms &terms)
+IndexedObject blocking_sphere(const SegmentOrigin &origin, RaySegment segment, const SegmentTerms &terms)
 {
 #if defined(LUMO16_WIDE_INDEX)
     if (scene_index.wide_nodes)
@@ -542,7 +554,7 @@ const SceneObject *blocking_other(RaySegment segment, const SegmentTerms &terms)
 // For each light in `lights`, a sphere in the tree that blocks its segment
 // from the point, or null.
 void tree_blockers(const SegmentOrigin &origin, Vector3f point, const Vector3f to_light[], const SegmentTerms &from,
-                   const SphereTestTerms directions[], uint32_t lights, const IndexedObject *blockers[])
+                   const SphereTestTerms directions[], uint32_t lights, IndexedObject blockers[])
 {
 #if defined(LUMO16_WIDE_INDEX)
     if (scene_index.wide_nodes) {
@@ -590,8 +602,7 @@ const SceneObject *index_any_hit(RaySegment segment)
     SegmentTerms terms = segment_terms(segment);
     if (const SceneObject *other = blocking_other(segment, terms))
         return other;
-    const IndexedObject *sphere = blocking_sphere(segment_origin(segment.origin), segment, terms);
-    return sphere ? sphere->object : nullptr;
+    return blocking_sphere(segment_origin(segment.origin), segment, terms).object;
 }
 
 uint32_t index_lights_blocked(Vector3f point, const Vector3f to_light[], uint32_t wanted)
@@ -610,21 +621,21 @@ uint32_t index_lights_blocked(Vector3f point, const Vector3f to_light[], uint32_
     uint32_t walked = 0;  // the lights whose segments the tree must answer for
     for (uint32_t left = wanted & ~blocked; left; left &= left - 1) {
         int light = __builtin_ctz(left);
-        const IndexedObject *cached = cache.last[light];
-        if (cached && still_blocks(*cached, from_point, directions[light])) {
+        const IndexedObject &cached = cache.last[light];
+        if (cached.object && still_blocks(cached, from_point, directions[light])) {
             blocked |= 1u << light;
             continue;
         }
         // Out of its shadow: most points that follow are lit, and a test
         // that fails only costs them.
-        cache.last[light] = nullptr;
+        cache.last[light].object = nullptr;
         walked |= 1u << light;
     }
-    const IndexedObject *blockers[MAX_LIGHTS];
+    IndexedObject blockers[MAX_LIGHTS];
     tree_blockers(origin, point, to_light, from_point, directions, walked, blockers);
     for (uint32_t left = walked; left; left &= left - 1) {
         int light = __builtin_ctz(left);
-        if (blockers[light]) {
+        if (blockers[light].object) {
             cache.last[light] = blockers[light];
             blocked |= 1u << light;
         }
