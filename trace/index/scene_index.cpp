@@ -390,11 +390,11 @@ WIDE_LANES __attribute__((always_inline)) inline void take_turns(int count, Step
 {
     uint32_t going = (1u << count) - 1;
     while (going) {
-        for (uint32_t left = going; left; left &= left - 1) {
-            int i = __builtin_ctz(left);
-            if (!step(i))
+        // A round runs over all of them, ended or not: a loop of a fixed
+        // length, which the branch predictor learns.
+        for (int i = 0; i < count; ++i)
+            if (going >> i & 1 && !step(i))
                 going &= ~(1u << i);
-        }
     }
 }
 
