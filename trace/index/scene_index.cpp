@@ -383,6 +383,134 @@ WIDE_LANES IndexedObject eight_lane_blocking(const SegmentOrigin &origin, Vector
     return blocking_walk(scene_index.wide_nodes, wide_segment(origin, segment_inverse(dir)), segment_columns(terms));
 }
 
+// A point's shadow segments, up to LIGHTS_AT_ONCE of them, walk the tree
+// as one: a node is opened once for all of them that reach it, and what its
+// test takes from the point alone (the boxes' offsets and margins, the
+// leaves' c) is worked out once. Each segment still meets every box and
+// leaf its own walk would, with the same arithmetic, until it is blocked.
+const int LIGHTS_AT_ONCE = 4;
+
+// A child waiting, with the segments (bits, one a segment) that reached it.
+typedef uint64_t WaitingFor;
+
+WaitingFor waiting_for(int32_t child, uint32_t segments)
+{
+    return (uint64_t)segments << 32 | (uint32_t)child;
+}
+
+// Bit `lane` of each of four bytes, as four bits: which of four segments
+// reach the lane, from their reached lanes packed a byte each.
+uint32_t lane_segments(uint32_t packed, int lane)
+{
+    return (((packed >> lane) & 0x01010101u) * 0x01020408u) >> 24 & 15;
+}
+
+struct ShadowSegments {
+    WideOrigin from;
+    OriginColumns columns_from;
+    WideDirection along[LIGHTS_AT_ONCE];
+    DirectionColumns columns[LIGHTS_AT_ONCE];
+    int light[LIGHTS_AT_ONCE];
+    uint32_t open;  // those not yet blocked
+};
+
+// Opens the node for `segments`: the children some of them reach wait on
+// the stack, but the one entered first, which is returned (NO_CHILD when
+// none is reached), with its segments in *next_segments.
+WIDE_LANES inline int32_t descend_shared(const WideIndexNode &node, const ShadowSegments &s, uint32_t segments,
+                                         WaitingFor *stack, int *top, uint32_t *next_segments)
+{
+    WideBoxesFrom boxes = wide_boxes_from(node, s.from);
+    uint32_t packed = 0;
+    uint32_t lanes = 0;  // reached by any
+    WideBoxLanes key = wide_of(__builtin_inff());
+    for (uint32_t left = segments; left; left &= left - 1) {
+        int i = __builtin_ctz(left);
+        WideSlabs slabs = wide_slabs(boxes, s.along[i], 1.0f);
+        uint32_t reached = (uint32_t)wide_reached(slabs);
+        packed |= reached << (8 * i);
+        lanes |= reached;
+        __m256 reached_lanes = (__m256)(slabs.first <= slabs.last);
+        key = wide_min(key, (WideBoxLanes)_mm256_blendv_ps((__m256)key, (__m256)slabs.first, reached_lanes));
+    }
+    if (lanes == 0)
+        return NO_CHILD;
+    float enter[WideIndexNode::WIDTH];
+    memcpy(enter, &key, sizeof key);
+    int nearest = __builtin_ctz(lanes);
+    for (uint32_t left = lanes & (lanes - 1); left; left &= left - 1) {
+        int lane = __builtin_ctz(left);
+        nearest = enter[lane] < enter[nearest] ? lane : nearest;
+    }
+    for (uint32_t left = lanes & ~(1u << nearest); left; left &= left - 1) {
+        int lane = __builtin_ctz(left);
+        stack[(*top)++] = waiting_for(node.child[lane], lane_segments(packed, lane));
+    }
+    *next_segments = lane_segments(packed, nearest);
+    return node.child[nearest];
+}
+
+// Tests the leaf for `segments`; those it blocks get their blocker and
+// leave s->open.
+WIDE_LANES inline void block_at_leaf(int32_t child, uint32_t segments, ShadowSegments *s, IndexedObject blockers[])
+{
+    float t[SPHERE_LANES];
+    const LeafBlock &leaf = scene_index.leaf_blocks[leaf_first(child)];
+    LeafFrom from = leaf_from(leaf, s->columns_from);
+    for (uint32_t left = segments; left; left &= left - 1) {
+        int i = __builtin_ctz(left);
+        int met = sphere_lanes_along(leaf, from, s->columns[i], t);
+        if (met) {
+            blockers[s->light[i]] = block_sphere(leaf, __builtin_ctz((unsigned)met));
+            s->open &= ~(1u << i);
+        }
+    }
+}
+
+// The blockers of up to LIGHTS_AT_ONCE of the point's segments (bits of
+// `lights`; the point's terms in `from`, each segment's direction terms in
+// directions[light]), by light; object null where none blocks.
+WIDE_LANES void eight_lane_blocking_walks(const SegmentOrigin &origin, const Vector3f to_light[],
+                                          const SegmentTerms &from, const SphereTestTerms directions[],
+                                          uint32_t lights, IndexedObject blockers[])
+{
+    ShadowSegments s;
+    s.from = wide_origin(origin);
+    s.columns_from = origin_columns(from);
+    int count = 0;
+    for (uint32_t left = lights; left; left &= left - 1) {
+        int light = __builtin_ctz(left);
+        s.along[count] = wide_direction(segment_inverse(to_light[light]));
+        s.columns[count] = direction_columns(directions[light]);
+        s.light[count++] = light;
+        blockers[light].object = nullptr;
+    }
+    s.open = (1u << count) - 1;
+    WaitingFor stack[stack_size<WideIndexNode>()];
+    int top = 0;
+    int32_t child = 0;
+    uint32_t segments = s.open;
+    for (;;) {
+        if (child >= 0) {
+            child = descend_shared(scene_index.wide_nodes[child], s, segments, stack, &top, &segments);
+            if (child != NO_CHILD)
+                continue;
+        } else {
+            block_at_leaf(child, segments, &s, blockers);
+            if (!s.open)
+                return;
+        }
+        // The next child waiting for a segment that is still open.
+        do {
+            if (top == 0)
+                return;
+            WaitingFor w = stack[--top];
+            child = (int32_t)(uint32_t)w;
+            segments = (uint32_t)(w >> 32) & s.open;
+        } while (!segments);
+    }
+}
+
 // Walks 0 to count - 1 a step each in turn, those still going, until none
 // is: step(i) takes walk i's next step, false once it has ended.
 template <typename Step>
@@ -398,48 +526,10 @@ WIDE_LANES __attribute__((always_inline)) inline void take_turns(int count, Step
     }
 }
 
-// One shadow segment's blocking walk, taken a step at a time (blocking_step)
-// beside those of the point's other lights, so that their chains of loads
-// and tests overlap. Each still visits what blocking_walk would, in its
-// order.
-struct BlockingWalk {
-    WideSegment lanes;
-    SegmentColumns terms;
-    int32_t child;
-    int top;
-    int32_t stack[stack_size<WideIndexNode>()];
-};
-
-const int WALKS_AT_ONCE = 4;
-
-// The blocking walks of up to WALKS_AT_ONCE of the point's segments (bits
-// of `lights`; the point's terms in `from`, each segment's direction terms
-// in directions[light]); their blockers, by light.
-WIDE_LANES void eight_lane_blocking_walks(const SegmentOrigin &origin, const Vector3f to_light[],
-                                          const SegmentTerms &from, const SphereTestTerms directions[],
-                                          uint32_t lights, IndexedObject blockers[])
-{
-    BlockingWalk walks[WALKS_AT_ONCE];
-    int light_of[WALKS_AT_ONCE];
-    int count = 0;
-    for (uint32_t left = lights; left; left &= left - 1) {
-        int light = __builtin_ctz(left);
-        BlockingWalk &walk = walks[count];
-        walk.lanes = wide_segment(origin, segment_inverse(to_light[light]));
-        walk.terms = segment_columns(from, directions[light]);
-        walk.child = 0;
-        walk.top = 0;
-        blockers[light].object = nullptr;
-        light_of[count++] = light;
-    }
-    take_turns(count, [&](int i) __attribute__((always_inline)) WIDE_LANES {
-        BlockingWalk &walk = walks[i];
-        return blocking_step(scene_index.wide_nodes, walk.lanes, walk.terms, walk.stack, &walk.top, &walk.child,
-                             &blockers[light_of[i]]);
-    });
-}
-
-// The same for the nearest-hit walks of neighbouring pixels' segments.
+// The nearest-hit walk of one of neighbouring pixels' segments, taken a
+// step at a time (nearest_step) beside the others, so that their chains of
+// loads and tests overlap. Each still visits what nearest_walk would, in
+// its order.
 struct NearestWalk {
     WideSegment lanes;
     SegmentColumns terms;
@@ -560,7 +650,7 @@ void tree_blockers(const SegmentOrigin &origin, Vector3f point, const Vector3f t
     if (scene_index.wide_nodes) {
         while (lights) {
             uint32_t group = lights;
-            for (int n = 0; n < WALKS_AT_ONCE && group; ++n)
+            for (int n = 0; n < LIGHTS_AT_ONCE && group; ++n)
                 group &= group - 1;
             eight_lane_blocking_walks(origin, to_light, from, directions, lights & ~group, blockers);
             lights = group;
