@@ -383,20 +383,21 @@ WIDE_LANES IndexedObject eight_lane_blocking(const SegmentOrigin &origin, Vector
     return blocking_walk(scene_index.wide_nodes, wide_segment(origin, segment_inverse(dir)), segment_columns(terms));
 }
 
-// A point's shadow segments, up to LIGHTS_AT_ONCE of them, walk the tree
-// as one: a node is opened once for all of them that reach it, and what its
-// test takes from the point alone (the boxes' offsets and margins, the
-// leaves' c) is worked out once. Each segment still meets every box and
-// leaf its own walk would, with the same arithmetic, until it is blocked.
-const int LIGHTS_AT_ONCE = 4;
+// Segments from one point walk the tree as one: a point's shadow segments,
+// and neighbouring pixels' segments from the camera. A node is opened once
+// for all of them that reach it, and what its test takes from the point
+// alone (the boxes' offsets and margins, the leaves' O - C and c) is worked
+// out once. Each segment still meets, with the same arithmetic, every box
+// and leaf its own walk would have to.
+const int SEGMENTS_AT_ONCE = 4;  // lane_segments takes four
+static_assert(NEAREST_AT_ONCE <= SEGMENTS_AT_ONCE);
 
-// A child waiting, with the segments (bits, one a segment) that reached it.
-typedef uint64_t WaitingFor;
-
-WaitingFor waiting_for(int32_t child, uint32_t segments)
-{
-    return (uint64_t)segments << 32 | (uint32_t)child;
-}
+struct PointSegments {
+    WideOrigin from;
+    OriginColumns columns_from;
+    WideDirection along[SEGMENTS_AT_ONCE];
+    DirectionColumns columns[SEGMENTS_AT_ONCE];
+};
 
 // Bit `lane` of each of four bytes, as four bits: which of four segments
 // reach the lane, from their reached lanes packed a byte each.
@@ -405,38 +406,58 @@ uint32_t lane_segments(uint32_t packed, int lane)
     return (((packed >> lane) & 0x01010101u) * 0x01020408u) >> 24 & 15;
 }
 
-struct ShadowSegments {
-    WideOrigin from;
-    OriginColumns columns_from;
-    WideDirection along[LIGHTS_AT_ONCE];
-    DirectionColumns columns[LIGHTS_AT_ONCE];
-    int light[LIGHTS_AT_ONCE];
-    uint32_t open;  // those not yet blocked
-};
-
-// Opens the node for `segments`: the children some of them reach wait on
-// the stack, but the one entered first, which is returned (NO_CHILD when
-// none is reached), with its segments in *next_segments.
-WIDE_LANES inline int32_t descend_shared(const WideIndexNode &node, const ShadowSegments &s, uint32_t segments,
-                                         WaitingFor *stack, int *top, uint32_t *next_segments)
+// The node's boxes tested for `segments` (bits), segment i up to until[i]:
+// the lanes each reaches, a byte a segment, in *packed; in enter, per lane,
+// the earliest t where one of them comes in. Returns the lanes any reaches.
+WIDE_LANES inline uint32_t reach_from_point(const WideIndexNode &node, const PointSegments &s, uint32_t segments,
+                                            const float until[], uint32_t *packed,
+                                            float enter[WideIndexNode::WIDTH])
 {
     WideBoxesFrom boxes = wide_boxes_from(node, s.from);
-    uint32_t packed = 0;
-    uint32_t lanes = 0;  // reached by any
+    uint32_t lanes = 0;
+    *packed = 0;
     WideBoxLanes key = wide_of(__builtin_inff());
     for (uint32_t left = segments; left; left &= left - 1) {
         int i = __builtin_ctz(left);
-        WideSlabs slabs = wide_slabs(boxes, s.along[i], 1.0f);
+        WideSlabs slabs = wide_slabs(boxes, s.along[i], until[i]);
         uint32_t reached = (uint32_t)wide_reached(slabs);
-        packed |= reached << (8 * i);
+        *packed |= reached << (8 * i);
         lanes |= reached;
         __m256 reached_lanes = (__m256)(slabs.first <= slabs.last);
         key = wide_min(key, (WideBoxLanes)_mm256_blendv_ps((__m256)key, (__m256)slabs.first, reached_lanes));
     }
+    memcpy(enter, &key, sizeof key);
+    return lanes;
+}
+
+// The shadow segments' walk. A child waiting, with the segments (bits) that
+// reached it:
+typedef uint64_t WaitingFor;
+
+WaitingFor waiting_for(int32_t child, uint32_t segments)
+{
+    return (uint64_t)segments << 32 | (uint32_t)child;
+}
+
+struct ShadowSegments {
+    PointSegments segments;
+    int light[SEGMENTS_AT_ONCE];
+    uint32_t open;  // those not yet blocked
+};
+
+const float WHOLE_SEGMENTS[SEGMENTS_AT_ONCE] = {1.0f, 1.0f, 1.0f, 1.0f};
+
+// Opens the node for `segments`: the children some of them reach wait on
+// the stack, but the one entered first, which is returned (NO_CHILD when
+// none is reached), with its segments in *next_segments.
+WIDE_LANES inline int32_t descend_any(const WideIndexNode &node, const ShadowSegments &s, uint32_t segments,
+                                      WaitingFor *stack, int *top, uint32_t *next_segments)
+{
+    uint32_t packed;
+    float enter[WideIndexNode::WIDTH];
+    uint32_t lanes = reach_from_point(node, s.segments, segments, WHOLE_SEGMENTS, &packed, enter);
     if (lanes == 0)
         return NO_CHILD;
-    float enter[WideIndexNode::WIDTH];
-    memcpy(enter, &key, sizeof key);
     int nearest = __builtin_ctz(lanes);
     for (uint32_t left = lanes & (lanes - 1); left; left &= left - 1) {
         int lane = __builtin_ctz(left);
@@ -456,10 +477,10 @@ WIDE_LANES inline void block_at_leaf(int32_t child, uint32_t segments, ShadowSeg
 {
     float t[SPHERE_LANES];
     const LeafBlock &leaf = scene_index.leaf_blocks[leaf_first(child)];
-    LeafFrom from = leaf_from(leaf, s->columns_from);
+    LeafFrom from = leaf_from(leaf, s->segments.columns_from);
     for (uint32_t left = segments; left; left &= left - 1) {
         int i = __builtin_ctz(left);
-        int met = sphere_lanes_along(leaf, from, s->columns[i], t);
+        int met = sphere_lanes_along(leaf, from, s->segments.columns[i], t);
         if (met) {
             blockers[s->light[i]] = block_sphere(leaf, __builtin_ctz((unsigned)met));
             s->open &= ~(1u << i);
@@ -467,7 +488,7 @@ WIDE_LANES inline void block_at_leaf(int32_t child, uint32_t segments, ShadowSeg
     }
 }
 
-// The blockers of up to LIGHTS_AT_ONCE of the point's segments (bits of
+// The blockers of up to SEGMENTS_AT_ONCE of the point's segments (bits of
 // `lights`; the point's terms in `from`, each segment's direction terms in
 // directions[light]), by light; object null where none blocks.
 WIDE_LANES void eight_lane_blocking_walks(const SegmentOrigin &origin, const Vector3f to_light[],
@@ -475,13 +496,13 @@ WIDE_LANES void eight_lane_blocking_walks(const SegmentOrigin &origin, const Vec
                                           uint32_t lights, IndexedObject blockers[])
 {
     ShadowSegments s;
-    s.from = wide_origin(origin);
-    s.columns_from = origin_columns(from);
+    s.segments.from = wide_origin(origin);
+    s.segments.columns_from = origin_columns(from);
     int count = 0;
     for (uint32_t left = lights; left; left &= left - 1) {
         int light = __builtin_ctz(left);
-        s.along[count] = wide_direction(segment_inverse(to_light[light]));
-        s.columns[count] = direction_columns(directions[light]);
+        s.segments.along[count] = wide_direction(segment_inverse(to_light[light]));
+        s.segments.columns[count] = direction_columns(directions[light]);
         s.light[count++] = light;
         blockers[light].object = nullptr;
     }
@@ -492,7 +513,7 @@ WIDE_LANES void eight_lane_blocking_walks(const SegmentOrigin &origin, const Vec
     uint32_t segments = s.open;
     for (;;) {
         if (child >= 0) {
-            child = descend_shared(scene_index.wide_nodes[child], s, segments, stack, &top, &segments);
+            child = descend_any(scene_index.wide_nodes[child], s, segments, stack, &top, &segments);
             if (child != NO_CHILD)
                 continue;
         } else {
@@ -508,6 +529,102 @@ WIDE_LANES void eight_lane_blocking_walks(const SegmentOrigin &origin, const Vec
             child = (int32_t)(uint32_t)w;
             segments = (uint32_t)(w >> 32) & s.open;
         } while (!segments);
+    }
+}
+
+// The nearest-hit walk of segments from one point. A child waiting, with
+// the segments that reached it, as pending() of the earliest t where one
+// of them comes in:
+struct SharedPending {
+    Pending p;
+    uint32_t segments;
+};
+
+// Opens the node for `segments`, each tested up to its nearest hit so far:
+// the children some of them reach wait on the stack, sorted, the nearest
+// on top, which is returned instead (p 0 when none is reached).
+WIDE_LANES inline SharedPending descend_nearest(const WideIndexNode &node, const PointSegments &s, uint32_t segments,
+                                                const Nearest best[], SharedPending *stack, int *top)
+{
+    float until[SEGMENTS_AT_ONCE];
+    for (uint32_t left = segments; left; left &= left - 1) {
+        int i = __builtin_ctz(left);
+        until[i] = best[i].object && best[i].t < 1.0f ? best[i].t : 1.0f;
+    }
+    uint32_t packed;
+    float enter[WideIndexNode::WIDTH];
+    uint32_t lanes = reach_from_point(node, s, segments, until, &packed, enter);
+    if (lanes == 0)
+        return {0, 0};
+    SharedPending *base = stack + *top;
+    int n = 0;
+    for (uint32_t left = lanes; left; left &= left - 1) {
+        int lane = __builtin_ctz(left);
+        SharedPending e = {pending(node.child[lane], enter[lane]), lane_segments(packed, lane)};
+        int at = n++;
+        for (; at > 0 && base[at - 1].p < e.p; --at)
+            base[at] = base[at - 1];
+        base[at] = e;
+    }
+    *top += n - 1;
+    return base[n - 1];
+}
+
+// The segments of a waiting child that may still meet something in it
+// nearer than their best so far.
+uint32_t still_nearer(const SharedPending &e, const Nearest best[])
+{
+    uint32_t segments = 0;
+    for (uint32_t left = e.segments; left; left &= left - 1) {
+        int i = __builtin_ctz(left);
+        segments |= (uint32_t)(!best[i].object || !entered_beyond(e.p, best[i].t)) << i;
+    }
+    return segments;
+}
+
+WIDE_LANES inline void offer_leaf(int32_t child, const PointSegments &s, uint32_t segments, Nearest best[])
+{
+    float t[SPHERE_LANES];
+    const LeafBlock &leaf = scene_index.leaf_blocks[leaf_first(child)];
+    LeafFrom from = leaf_from(leaf, s.columns_from);
+    for (uint32_t left = segments; left; left &= left - 1) {
+        int i = __builtin_ctz(left);
+        for (int met = sphere_lanes_along(leaf, from, s.columns[i], t); met; met &= met - 1) {
+            int lane = __builtin_ctz((unsigned)met);
+            best[i].offer(&leaf, lane, t[lane]);
+        }
+    }
+}
+
+// The nearest hits of `count` segments from one point.
+WIDE_LANES void nearest_walk_from_point(const RaySegment segments[], const SegmentTerms terms[], int count,
+                                        Nearest best[])
+{
+    PointSegments s;
+    s.from = wide_origin(segment_origin(segments[0].origin));
+    s.columns_from = origin_columns(terms[0]);
+    for (int i = 0; i < count; ++i) {
+        s.along[i] = wide_direction(segment_inverse(segments[i].dir));
+        s.columns[i] = direction_columns(terms[i].direction);
+    }
+    SharedPending stack[stack_size<WideIndexNode>()];
+    int top = 0;
+    SharedPending next = {pending(0, 0.0f), (1u << count) - 1};
+    for (;;) {
+        int32_t child = pending_child(next.p);
+        if (child >= 0) {
+            next = descend_nearest(scene_index.wide_nodes[child], s, next.segments, best, stack, &top);
+            if (next.p)
+                continue;
+        } else {
+            offer_leaf(child, s, next.segments, best);
+        }
+        do {
+            if (top == 0)
+                return;
+            next = stack[--top];
+            next.segments = still_nearer(next, best);
+        } while (!next.segments);
     }
 }
 
@@ -538,9 +655,24 @@ struct NearestWalk {
     Pending stack[stack_size<WideIndexNode>()];
 };
 
+// Whether the segments leave one point, to the bit.
+bool same_origin(const RaySegment segments[], int count)
+{
+    for (int i = 1; i < count; ++i)
+        if (memcmp(&segments[i].origin, &segments[0].origin, sizeof segments[0].origin) != 0)
+            return false;
+    return true;
+}
+
+// The nearest hits of up to NEAREST_AT_ONCE segments: as one walk where they
+// leave one point (a camera's), else side by side.
 WIDE_LANES void eight_lane_nearest_walks(const RaySegment segments[], const SegmentTerms terms[], int count,
                                          Nearest best[])
 {
+    if (same_origin(segments, count)) {
+        nearest_walk_from_point(segments, terms, count, best);
+        return;
+    }
     NearestWalk walks[NEAREST_AT_ONCE];
     for (int i = 0; i < count; ++i) {
         walks[i].lanes = wide_segment(segment_origin(segments[i].origin), segment_inverse(segments[i].dir));
@@ -650,7 +782,7 @@ void tree_blockers(const SegmentOrigin &origin, Vector3f point, const Vector3f t
     if (scene_index.wide_nodes) {
         while (lights) {
             uint32_t group = lights;
-            for (int n = 0; n < LIGHTS_AT_ONCE && group; ++n)
+            for (int n = 0; n < SEGMENTS_AT_ONCE && group; ++n)
                 group &= group - 1;
             eight_lane_blocking_walks(origin, to_light, from, directions, lights & ~group, blockers);
             lights = group;

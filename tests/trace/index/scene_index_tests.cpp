@@ -336,19 +336,30 @@ TEST_F(SceneIndexTest, AgreesWithTheListWalkEverywhere)
 // A small scene's list, two spheres at a time, against the walk one by
 // one: the same winner and record, bit for bit, and the same blocking.
 // Segments traced in groups, their nearest hits found together, give each
-// one's colour to the bit as when traced alone.
+// one's colour to the bit as when traced alone: groups of unrelated
+// segments, and groups from one point (as a camera's), along any
+// directions or along nearly the same one.
 TEST_F(SceneIndexTest, GroupsOfSegmentsShadeAsEachAlone)
 {
     std::mt19937 random(5);
+    std::uniform_real_distribution<double> nudge(-0.02, 0.02);
     for (bool wide : lane_widths()) {
         LaneWidth width(wide);
         make_scene(random, {1, 0}, 400, true, 0, 3);
         int lit = 0;
-        for (int i = 0; i < 20000; ++i) {
+        for (int i = 0; i < 30000; ++i) {
             int count = i % NEAREST_AT_ONCE + 1;
+            int kind = i / NEAREST_AT_ONCE % 3;  // unrelated, from one point, and nearly parallel too
             RaySegment group[NEAREST_AT_ONCE];
-            for (int k = 0; k < count; ++k)
+            for (int k = 0; k < count; ++k) {
                 group[k] = random_segment(random, {1, 0});
+                if (k > 0 && kind > 0)
+                    group[k].origin = group[0].origin;
+                if (k > 0 && kind == 2)
+                    group[k].dir = {(float)(group[0].dir.x * (1 + nudge(random))),
+                                    (float)(group[0].dir.y * (1 + nudge(random))),
+                                    (float)(group[0].dir.z * (1 + nudge(random)))};
+            }
             Vector3f together[NEAREST_AT_ONCE];
             cast_rays(group, count, together);
             for (int k = 0; k < count; ++k) {
