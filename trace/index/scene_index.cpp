@@ -389,7 +389,7 @@ WIDE_LANES IndexedObject eight_lane_blocking(const SegmentOrigin &origin, Vector
 // alone (the boxes' offsets and margins, the leaves' O - C and c) is worked
 // out once. Each segment still meets, with the same arithmetic, every box
 // and leaf its own walk would have to.
-const int SEGMENTS_AT_ONCE = 4;  // lane_segments takes four
+const int SEGMENTS_AT_ONCE = 8;  // lane_segments takes eight
 static_assert(NEAREST_AT_ONCE <= SEGMENTS_AT_ONCE);
 
 struct PointSegments {
@@ -399,18 +399,20 @@ struct PointSegments {
     DirectionColumns columns[SEGMENTS_AT_ONCE];
 };
 
-// Bit `lane` of each of four bytes, as four bits: which of four segments
-// reach the lane, from their reached lanes packed a byte each.
-uint32_t lane_segments(uint32_t packed, int lane)
+// Bit `lane` of each of eight bytes, as eight bits: which of eight
+// segments reach the lane, from their reached lanes packed a byte each.
+// The product moves bit 8i to bit 56 + i; its other terms fall on bits of
+// their own below 56 or past 63, so nothing carries into the result.
+uint32_t lane_segments(uint64_t packed, int lane)
 {
-    return (((packed >> lane) & 0x01010101u) * 0x01020408u) >> 24 & 15;
+    return (uint32_t)((((packed >> lane) & 0x0101010101010101ull) * 0x0102040810204080ull) >> 56);
 }
 
 // The node's boxes tested for `segments` (bits), segment i up to until[i]:
 // the lanes each reaches, a byte a segment, in *packed; in enter, per lane,
 // the earliest t where one of them comes in. Returns the lanes any reaches.
 WIDE_LANES inline uint32_t reach_from_point(const WideIndexNode &node, const PointSegments &s, uint32_t segments,
-                                            const float until[], uint32_t *packed,
+                                            const float until[], uint64_t *packed,
                                             float enter[WideIndexNode::WIDTH])
 {
     WideBoxesFrom boxes = wide_boxes_from(node, s.from);
@@ -421,7 +423,7 @@ WIDE_LANES inline uint32_t reach_from_point(const WideIndexNode &node, const Poi
         int i = __builtin_ctz(left);
         WideSlabs slabs = wide_slabs(boxes, s.along[i], until[i]);
         uint32_t reached = (uint32_t)wide_reached(slabs);
-        *packed |= reached << (8 * i);
+        *packed |= (uint64_t)reached << (8 * i);
         lanes |= reached;
         __m256 reached_lanes = (__m256)(slabs.first <= slabs.last);
         key = wide_min(key, (WideBoxLanes)_mm256_blendv_ps((__m256)key, (__m256)slabs.first, reached_lanes));
@@ -445,7 +447,7 @@ struct ShadowSegments {
     uint32_t open;  // those not yet blocked
 };
 
-const float WHOLE_SEGMENTS[SEGMENTS_AT_ONCE] = {1.0f, 1.0f, 1.0f, 1.0f};
+const float WHOLE_SEGMENTS[SEGMENTS_AT_ONCE] = {1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
 
 // Opens the node for `segments`: the children some of them reach wait on
 // the stack, but the one entered first, which is returned (NO_CHILD when
@@ -453,7 +455,7 @@ const float WHOLE_SEGMENTS[SEGMENTS_AT_ONCE] = {1.0f, 1.0f, 1.0f, 1.0f};
 WIDE_LANES inline int32_t descend_any(const WideIndexNode &node, const ShadowSegments &s, uint32_t segments,
                                       WaitingFor *stack, int *top, uint32_t *next_segments)
 {
-    uint32_t packed;
+    uint64_t packed;
     float enter[WideIndexNode::WIDTH];
     uint32_t lanes = reach_from_point(node, s.segments, segments, WHOLE_SEGMENTS, &packed, enter);
     if (lanes == 0)
@@ -551,7 +553,7 @@ WIDE_LANES inline SharedPending descend_nearest(const WideIndexNode &node, const
         int i = __builtin_ctz(left);
         until[i] = best[i].object && best[i].t < 1.0f ? best[i].t : 1.0f;
     }
-    uint32_t packed;
+    uint64_t packed;
     float enter[WideIndexNode::WIDTH];
     uint32_t lanes = reach_from_point(node, s, segments, until, &packed, enter);
     if (lanes == 0)

@@ -163,10 +163,10 @@ inline bool index_answers(RaySegment segment)
 // shade it with: the index's copy, which lies beside its other numbers.
 const SceneObject *index_nearest_hit(RaySegment segment, HitRecord *hit, const SurfaceMaterial **surface);
 // index_nearest_hit's answers for up to NEAREST_AT_ONCE segments (each one
-// the index answers for), their walks taken side by side: found[i],
-// hits[i] and surfaces[i] for segments[i].
+// the index answers for), walked as one where they leave one point, else
+// side by side: found[i], hits[i] and surfaces[i] for segments[i].
 #if defined(LUMO16_WIDE_INDEX)
-const int NEAREST_AT_ONCE = 4;
+const int NEAREST_AT_ONCE = 8;
 #else
 const int NEAREST_AT_ONCE = 1;  // only the nodes of eight have walks side by side
 #endif

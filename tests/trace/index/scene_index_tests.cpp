@@ -224,10 +224,11 @@ protected:
                 group_size = group_size % NEAREST_AT_ONCE + 1;
             }
             bool blocked = list_any_hit(s) != nullptr;
-            // And the shadow tests of one point: this segment and five more
-            // from its origin, on lights that fill two lanes three times,
-            // or four lanes once and then two.
-            const int LIGHTS[] = {0, 3, 5, 8, 13, 15};
+            // And the shadow tests of one point: this segment and nine more
+            // from its origin, on lights that fill two lanes five times, or
+            // four lanes twice and then two; the tree walks them as a group
+            // of eight and one of two.
+            const int LIGHTS[] = {0, 1, 3, 5, 6, 8, 9, 11, 13, 15};
             Vector3f to_light[MAX_LIGHTS] = {};
             uint32_t wanted = 0, expected = 0;
             for (int light : LIGHTS) {
