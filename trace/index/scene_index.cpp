@@ -225,6 +225,17 @@ WIDE_LANES inline Pending descend_nearest(const WideIndexNode &node, const WideS
     return base[n - 1];
 }
 
+// Of the lanes in `bits` (one at least), the one entered first.
+inline int first_entered(uint32_t bits, const float enter[WideIndexNode::WIDTH])
+{
+    int nearest = __builtin_ctz(bits);
+    for (uint32_t left = bits & (bits - 1); left; left &= left - 1) {
+        int lane = __builtin_ctz(left);
+        nearest = enter[lane] < enter[nearest] ? lane : nearest;
+    }
+    return nearest;
+}
+
 WIDE_LANES inline int32_t descend_any(const WideIndexNode &node, const WideSegment &segment, int32_t *stack,
                                       int *top)
 {
@@ -234,11 +245,7 @@ WIDE_LANES inline int32_t descend_any(const WideIndexNode &node, const WideSegme
         return NO_CHILD;
     // The child entered first is opened next: a shadow segment's blocker
     // mostly lies near the point it leaves. The others wait unsorted.
-    int nearest = __builtin_ctz(bits);
-    for (uint32_t left = bits & (bits - 1); left; left &= left - 1) {
-        int lane = __builtin_ctz(left);
-        nearest = enter[lane] < enter[nearest] ? lane : nearest;
-    }
+    int nearest = first_entered(bits, enter);
     for (uint32_t left = bits & ~(1u << nearest); left; left &= left - 1)
         stack[(*top)++] = node.child[__builtin_ctz(left)];
     return node.child[nearest];
@@ -460,11 +467,7 @@ WIDE_LANES inline int32_t descend_any(const WideIndexNode &node, const ShadowSeg
     uint32_t lanes = reach_from_point(node, s.segments, segments, WHOLE_SEGMENTS, &packed, enter);
     if (lanes == 0)
         return NO_CHILD;
-    int nearest = __builtin_ctz(lanes);
-    for (uint32_t left = lanes & (lanes - 1); left; left &= left - 1) {
-        int lane = __builtin_ctz(left);
-        nearest = enter[lane] < enter[nearest] ? lane : nearest;
-    }
+    int nearest = first_entered(lanes, enter);
     for (uint32_t left = lanes & ~(1u << nearest); left; left &= left - 1) {
         int lane = __builtin_ctz(left);
         stack[(*top)++] = waiting_for(node.child[lane], lane_segments(packed, lane));

@@ -168,7 +168,7 @@ const SceneObject *index_nearest_hit(RaySegment segment, HitRecord *hit, const S
 #if defined(LUMO16_WIDE_INDEX)
 const int NEAREST_AT_ONCE = 8;
 #else
-const int NEAREST_AT_ONCE = 1;  // only the nodes of eight have walks side by side
+const int NEAREST_AT_ONCE = 1;  // only the nodes of eight have walks of several segments
 #endif
 void index_nearest_hits(const RaySegment segments[], int count, HitRecord hits[], const SceneObject *found[],
                         const SurfaceMaterial *surfaces[]);
