@@ -9,114 +9,13 @@
 #include "trace/exact_lanes.h"
 #include "trace/index/index_box.h"
 #include "trace/index/index_sphere.h"
+#include "trace/index/point_walks.h"
 #include "trace/index/sphere_lanes.h"
+#include "trace/index/walk_parts.h"
 #include "trace/index/wide_box.h"
 #include "trace/intersect.h"
 
 namespace {
-
-uint32_t float_bits(float v)
-{
-    uint32_t bits;
-    memcpy(&bits, &v, sizeof bits);
-    return bits;
-}
-
-// Every node opened leaves at most WIDTH - 1 more children waiting than
-// before; a push may write WIDTH entries past the top.
-template <typename Node>
-constexpr int stack_size()
-{
-    return (Node::WIDTH - 1) * (SAH_DEPTH + 32) + 2 * Node::WIDTH;
-}
-
-// A child waiting for the nearest-hit walk, as one number that sorts by
-// where the segment would come into it: the bits of that t (never negative,
-// so they order as the floats do) plus one, then the child. 0 is no child.
-typedef uint64_t Pending;
-
-Pending pending(int32_t child, float enter)
-{
-    return (uint64_t)(float_bits(enter) + 1) << 32 | (uint32_t)child;
-}
-
-int32_t pending_child(Pending p)
-{
-    return (int32_t)(uint32_t)p;
-}
-
-// Whether a child waiting as p is entered beyond t (t > 0).
-bool entered_beyond(Pending p, float t)
-{
-    return p > ((uint64_t)(float_bits(t) + 1) << 32 | 0xFFFFFFFFu);
-}
-
-void order_pair(Pending *a, Pending *b)
-{
-    Pending larger = *a > *b ? *a : *b;
-    Pending smaller = *a > *b ? *b : *a;
-    *a = larger;
-    *b = smaller;
-}
-
-// The number of bits set in four: 4 bits a count, 16 counts.
-int lane_count(int32_t bits)
-{
-    const uint64_t COUNTS = 0x4332322132212110ull;
-    return (int)(COUNTS >> (bits * 4) & 15);
-}
-
-// The list walk's rule, for candidates met in any order. Beside the winner,
-// where its numbers lie for the record and the shading: lane `lane` of a
-// leaf's block, or (leaf null) `shape`, a copy of the object or the object.
-struct Nearest {
-    const SceneObject *object = nullptr;
-    float t = 0;
-    int32_t order = 0;
-    const LeafBlock *leaf = nullptr;
-    int32_t lane = 0;
-    const SceneObject *shape = nullptr;
-
-    bool wins(int32_t candidate_order, float candidate_t) const
-    {
-        return !object || candidate_t < t || (candidate_t == t && candidate_order < order);
-    }
-
-    void offer(const SceneObject *candidate, const SceneObject *its_shape, int32_t candidate_order,
-               float candidate_t)
-    {
-        if (wins(candidate_order, candidate_t))
-            *this = {candidate, candidate_t, candidate_order, nullptr, 0, its_shape};
-    }
-
-    void offer(const LeafBlock *in_leaf, int32_t in_lane, float candidate_t)
-    {
-        if (wins(in_leaf->order[in_lane], candidate_t))
-            *this = {in_leaf->object[in_lane], candidate_t, in_leaf->order[in_lane], in_leaf, in_lane, nullptr};
-    }
-};
-
-// Lane i of a leaf's block as the sphere's item, its numbers the same: the
-// block's doubles hold the centre's floats exactly.
-IndexedObject block_sphere(const LeafBlock &leaf, int i)
-{
-    return {{{(float)leaf.centre[0][i], (float)leaf.centre[1][i], (float)leaf.centre[2][i]}, leaf.radius[i]},
-            leaf.centre_squares[i],
-            leaf.object[i],
-            leaf.order[i]};
-}
-
-// The winner's record, from the numbers beside it; the material to shade it
-// with.
-const SurfaceMaterial *record_nearest(const Nearest &best, RaySegment segment, HitRecord *hit)
-{
-    if (best.leaf) {
-        sphere_record(block_sphere(*best.leaf, best.lane).sphere, segment, best.t, hit);
-        return &best.leaf->material[best.lane];
-    }
-    object_record(*best.shape, segment, best.t, hit);
-    return &best.shape->material;
-}
 
 // Tests the node's boxes and returns the nearest child the segment can
 // reach, to be opened next (0 when it reaches none); the others wait on the
@@ -158,9 +57,6 @@ Pending next_waiting(const Pending *stack, int *top, const Nearest &best)
     }
     return 0;
 }
-
-// No child: what descend_any returns when the segment reaches none.
-const int32_t NO_CHILD = INT32_MIN;
 
 // The same for the blocking test, which has no use for an order: the first
 // child reached is opened next.
@@ -223,17 +119,6 @@ WIDE_LANES inline Pending descend_nearest(const WideIndexNode &node, const WideS
     }
     *top += n - 1;
     return base[n - 1];
-}
-
-// Of the lanes in `bits` (one at least), the one entered first.
-inline int first_entered(uint32_t bits, const float enter[WideIndexNode::WIDTH])
-{
-    int nearest = __builtin_ctz(bits);
-    for (uint32_t left = bits & (bits - 1); left; left &= left - 1) {
-        int lane = __builtin_ctz(left);
-        nearest = enter[lane] < enter[nearest] ? lane : nearest;
-    }
-    return nearest;
 }
 
 WIDE_LANES inline int32_t descend_any(const WideIndexNode &node, const WideSegment &segment, int32_t *stack,
@@ -390,249 +275,6 @@ WIDE_LANES IndexedObject eight_lane_blocking(const SegmentOrigin &origin, Vector
     return blocking_walk(scene_index.wide_nodes, wide_segment(origin, segment_inverse(dir)), segment_columns(terms));
 }
 
-// Segments from one point walk the tree as one: a point's shadow segments,
-// and neighbouring pixels' segments from the camera. A node is opened once
-// for all of them that reach it, and what its test takes from the point
-// alone (the boxes' offsets and margins, the leaves' O - C and c) is worked
-// out once. Each segment still meets, with the same arithmetic, every box
-// and leaf its own walk would have to.
-const int SEGMENTS_AT_ONCE = 8;  // lane_segments takes eight
-static_assert(NEAREST_AT_ONCE <= SEGMENTS_AT_ONCE);
-
-struct PointSegments {
-    WideOrigin from;
-    OriginColumns columns_from;
-    WideDirection along[SEGMENTS_AT_ONCE];
-    DirectionColumns columns[SEGMENTS_AT_ONCE];
-};
-
-// Bit `lane` of each of eight bytes, as eight bits: which of eight
-// segments reach the lane, from their reached lanes packed a byte each.
-// The product moves bit 8i to bit 56 + i; its other terms fall on bits of
-// their own below 56 or past 63, so nothing carries into the result.
-uint32_t lane_segments(uint64_t packed, int lane)
-{
-    return (uint32_t)((((packed >> lane) & 0x0101010101010101ull) * 0x0102040810204080ull) >> 56);
-}
-
-// The node's boxes tested for `segments` (bits), segment i up to until[i]:
-// the lanes each reaches, a byte a segment, in *packed; in enter, per lane,
-// the earliest t where one of them comes in. Returns the lanes any reaches.
-WIDE_LANES inline uint32_t reach_from_point(const WideIndexNode &node, const PointSegments &s, uint32_t segments,
-                                            const float until[], uint64_t *packed,
-                                            float enter[WideIndexNode::WIDTH])
-{
-    WideBoxesFrom boxes = wide_boxes_from(node, s.from);
-    uint32_t lanes = 0;
-    *packed = 0;
-    WideBoxLanes key = wide_of(__builtin_inff());
-    for (uint32_t left = segments; left; left &= left - 1) {
-        int i = __builtin_ctz(left);
-        WideSlabs slabs = wide_slabs(boxes, s.along[i], until[i]);
-        uint32_t reached = (uint32_t)wide_reached(slabs);
-        *packed |= (uint64_t)reached << (8 * i);
-        lanes |= reached;
-        __m256 reached_lanes = (__m256)(slabs.first <= slabs.last);
-        key = wide_min(key, (WideBoxLanes)_mm256_blendv_ps((__m256)key, (__m256)slabs.first, reached_lanes));
-    }
-    memcpy(enter, &key, sizeof key);
-    return lanes;
-}
-
-// The shadow segments' walk. A child waiting, with the segments (bits) that
-// reached it:
-typedef uint64_t WaitingFor;
-
-WaitingFor waiting_for(int32_t child, uint32_t segments)
-{
-    return (uint64_t)segments << 32 | (uint32_t)child;
-}
-
-struct ShadowSegments {
-    PointSegments segments;
-    int light[SEGMENTS_AT_ONCE];
-    uint32_t open;  // those not yet blocked
-};
-
-const float WHOLE_SEGMENTS[SEGMENTS_AT_ONCE] = {1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
-
-// Opens the node for `segments`: the children some of them reach wait on
-// the stack, but the one entered first, which is returned (NO_CHILD when
-// none is reached), with its segments in *next_segments.
-WIDE_LANES inline int32_t descend_any(const WideIndexNode &node, const ShadowSegments &s, uint32_t segments,
-                                      WaitingFor *stack, int *top, uint32_t *next_segments)
-{
-    uint64_t packed;
-    float enter[WideIndexNode::WIDTH];
-    uint32_t lanes = reach_from_point(node, s.segments, segments, WHOLE_SEGMENTS, &packed, enter);
-    if (lanes == 0)
-        return NO_CHILD;
-    int nearest = first_entered(lanes, enter);
-    for (uint32_t left = lanes & ~(1u << nearest); left; left &= left - 1) {
-        int lane = __builtin_ctz(left);
-        stack[(*top)++] = waiting_for(node.child[lane], lane_segments(packed, lane));
-    }
-    *next_segments = lane_segments(packed, nearest);
-    return node.child[nearest];
-}
-
-// Tests the leaf for `segments`; those it blocks get their blocker and
-// leave s->open.
-WIDE_LANES inline void block_at_leaf(int32_t child, uint32_t segments, ShadowSegments *s, IndexedObject blockers[])
-{
-    float t[SPHERE_LANES];
-    const LeafBlock &leaf = scene_index.leaf_blocks[leaf_first(child)];
-    LeafFrom from = leaf_from(leaf, s->segments.columns_from);
-    for (uint32_t left = segments; left; left &= left - 1) {
-        int i = __builtin_ctz(left);
-        int met = sphere_lanes_along(leaf, from, s->segments.columns[i], t);
-        if (met) {
-            blockers[s->light[i]] = block_sphere(leaf, __builtin_ctz((unsigned)met));
-            s->open &= ~(1u << i);
-        }
-    }
-}
-
-// The blockers of up to SEGMENTS_AT_ONCE of the point's segments (bits of
-// `lights`; the point's terms in `from`, each segment's direction terms in
-// directions[light]), by light; object null where none blocks.
-WIDE_LANES void eight_lane_blocking_walks(const SegmentOrigin &origin, const Vector3f to_light[],
-                                          const SegmentTerms &from, const SphereTestTerms directions[],
-                                          uint32_t lights, IndexedObject blockers[])
-{
-    ShadowSegments s;
-    s.segments.from = wide_origin(origin);
-    s.segments.columns_from = origin_columns(from);
-    int count = 0;
-    for (uint32_t left = lights; left; left &= left - 1) {
-        int light = __builtin_ctz(left);
-        s.segments.along[count] = wide_direction(segment_inverse(to_light[light]));
-        s.segments.columns[count] = direction_columns(directions[light]);
-        s.light[count++] = light;
-        blockers[light].object = nullptr;
-    }
-    s.open = (1u << count) - 1;
-    WaitingFor stack[stack_size<WideIndexNode>()];
-    int top = 0;
-    int32_t child = 0;
-    uint32_t segments = s.open;
-    for (;;) {
-        if (child >= 0) {
-            child = descend_any(scene_index.wide_nodes[child], s, segments, stack, &top, &segments);
-            if (child != NO_CHILD)
-                continue;
-        } else {
-            block_at_leaf(child, segments, &s, blockers);
-            if (!s.open)
-                return;
-        }
-        // The next child waiting for a segment that is still open.
-        do {
-            if (top == 0)
-                return;
-            WaitingFor w = stack[--top];
-            child = (int32_t)(uint32_t)w;
-            segments = (uint32_t)(w >> 32) & s.open;
-        } while (!segments);
-    }
-}
-
-// The nearest-hit walk of segments from one point. A child waiting, with
-// the segments that reached it, as pending() of the earliest t where one
-// of them comes in:
-struct SharedPending {
-    Pending p;
-    uint32_t segments;
-};
-
-// Opens the node for `segments`, each tested up to its nearest hit so far:
-// the children some of them reach wait on the stack, sorted, the nearest
-// on top, which is returned instead (p 0 when none is reached).
-WIDE_LANES inline SharedPending descend_nearest(const WideIndexNode &node, const PointSegments &s, uint32_t segments,
-                                                const Nearest best[], SharedPending *stack, int *top)
-{
-    float until[SEGMENTS_AT_ONCE];
-    for (uint32_t left = segments; left; left &= left - 1) {
-        int i = __builtin_ctz(left);
-        until[i] = best[i].object && best[i].t < 1.0f ? best[i].t : 1.0f;
-    }
-    uint64_t packed;
-    float enter[WideIndexNode::WIDTH];
-    uint32_t lanes = reach_from_point(node, s, segments, until, &packed, enter);
-    if (lanes == 0)
-        return {0, 0};
-    SharedPending *base = stack + *top;
-    int n = 0;
-    for (uint32_t left = lanes; left; left &= left - 1) {
-        int lane = __builtin_ctz(left);
-        SharedPending e = {pending(node.child[lane], enter[lane]), lane_segments(packed, lane)};
-        int at = n++;
-        for (; at > 0 && base[at - 1].p < e.p; --at)
-            base[at] = base[at - 1];
-        base[at] = e;
-    }
-    *top += n - 1;
-    return base[n - 1];
-}
-
-// The segments of a waiting child that may still meet something in it
-// nearer than their best so far.
-uint32_t still_nearer(const SharedPending &e, const Nearest best[])
-{
-    uint32_t segments = 0;
-    for (uint32_t left = e.segments; left; left &= left - 1) {
-        int i = __builtin_ctz(left);
-        segments |= (uint32_t)(!best[i].object || !entered_beyond(e.p, best[i].t)) << i;
-    }
-    return segments;
-}
-
-WIDE_LANES inline void offer_leaf(int32_t child, const PointSegments &s, uint32_t segments, Nearest best[])
-{
-    float t[SPHERE_LANES];
-    const LeafBlock &leaf = scene_index.leaf_blocks[leaf_first(child)];
-    LeafFrom from = leaf_from(leaf, s.columns_from);
-    for (uint32_t left = segments; left; left &= left - 1) {
-        int i = __builtin_ctz(left);
-        for (int met = sphere_lanes_along(leaf, from, s.columns[i], t); met; met &= met - 1) {
-            int lane = __builtin_ctz((unsigned)met);
-            best[i].offer(&leaf, lane, t[lane]);
-        }
-    }
-}
-
-// The nearest hits of `count` segments from one point.
-WIDE_LANES void nearest_walk_from_point(const RaySegment segments[], const SegmentTerms terms[], int count,
-                                        Nearest best[])
-{
-    PointSegments s;
-    s.from = wide_origin(segment_origin(segments[0].origin));
-    s.columns_from = origin_columns(terms[0]);
-    for (int i = 0; i < count; ++i) {
-        s.along[i] = wide_direction(segment_inverse(segments[i].dir));
-        s.columns[i] = direction_columns(terms[i].direction);
-    }
-    SharedPending stack[stack_size<WideIndexNode>()];
-    int top = 0;
-    SharedPending next = {pending(0, 0.0f), (1u << count) - 1};
-    for (;;) {
-        int32_t child = pending_child(next.p);
-        if (child >= 0) {
-            next = descend_nearest(scene_index.wide_nodes[child], s, next.segments, best, stack, &top);
-            if (next.p)
-                continue;
-        } else {
-            offer_leaf(child, s, next.segments, best);
-        }
-        do {
-            if (top == 0)
-                return;
-            next = stack[--top];
-            next.segments = still_nearer(next, best);
-        } while (!next.segments);
-    }
-}
-
 // Walks 0 to count - 1 a step each in turn, those still going, until none
 // is: step(i) takes walk i's next step, false once it has ended.
 template <typename Step>
@@ -675,7 +317,7 @@ WIDE_LANES void eight_lane_nearest_walks(const RaySegment segments[], const Segm
                                          Nearest best[])
 {
     if (same_origin(segments, count)) {
-        nearest_walk_from_point(segments, terms, count, best);
+        point_nearest_hits(segments, terms, count, best);
         return;
     }
     NearestWalk walks[NEAREST_AT_ONCE];
@@ -789,7 +431,7 @@ void tree_blockers(const SegmentOrigin &origin, Vector3f point, const Vector3f t
             uint32_t group = lights;
             for (int n = 0; n < SEGMENTS_AT_ONCE && group; ++n)
                 group &= group - 1;
-            eight_lane_blocking_walks(origin, to_light, from, directions, lights & ~group, blockers);
+            point_blockers(origin, to_light, from, directions, lights & ~group, blockers);
             lights = group;
         }
         return;
