@@ -61,6 +61,8 @@ struct ShadowSegments {
     uint32_t open;  // those not yet blocked
 };
 
+// Shadow segments are tested to their ends, at the lights (t = 1).
+static_assert(SEGMENTS_AT_ONCE == 8, "one 1 a segment");
 const float WHOLE_SEGMENTS[SEGMENTS_AT_ONCE] = {1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
 
 // Opens the node for `segments`: the children some of them reach wait on
