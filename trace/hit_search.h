@@ -20,8 +20,8 @@ inline const SceneObject *nearest_hit(RaySegment segment, HitRecord *hit)
 }
 
 // nearest_hit's answers for up to NEAREST_AT_ONCE segments, found[i],
-// hits[i] and surfaces[i] for segments[i]; the index walks for them side
-// by side.
+// hits[i] and surfaces[i] for segments[i]; the index walks for them as one
+// where they leave one point.
 void nearest_hits(const RaySegment segments[], int count, HitRecord hits[], const SceneObject *found[],
                   const SurfaceMaterial *surfaces[]);
 // Some object that the segment meets, or null: which one is not defined.

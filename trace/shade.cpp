@@ -60,11 +60,6 @@ static Vector3f add_mirror(Vector3f colour, float reflectivity, const HitRecord 
             (float)((double)reflectivity * mirrored.z + colour.z)};
 }
 
-Vector3f shade_hit(const SceneObject &object, const HitRecord &hit, int16_t depth)
-{
-    return shade_surface(object.material, hit, depth);
-}
-
 Vector3f shade_surface(const SurfaceMaterial &m, const HitRecord &hit, int16_t depth)
 {
     Vector3f colour = add_lights(AMBIENT_COLOR, m, hit);

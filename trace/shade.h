@@ -15,6 +15,6 @@ Vector3f cast_ray(RaySegment segment, int16_t depth);
 // cast_ray at depth 0 for up to NEAREST_AT_ONCE segments, their nearest
 // hits searched together: colours[i] for segments[i].
 void cast_rays(const RaySegment segments[], int count, Vector3f colours[]);
-Vector3f shade_hit(const SceneObject &object, const HitRecord &hit, int16_t depth);
-// The same from the object's material alone (or a copy of it).
+// The colour of a hit on a surface of material m (an object's own, or the
+// index's copy of it).
 Vector3f shade_surface(const SurfaceMaterial &m, const HitRecord &hit, int16_t depth);

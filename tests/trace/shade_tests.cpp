@@ -65,7 +65,7 @@ Vector3f shade_sphere_front()
     const SceneObject *sphere = first_object();
     while (sphere->next)
         sphere = sphere->next;
-    return shade_hit(*sphere, {{0, 0, -1}, {0, 0, -1}, {0, 0, -1}, 0.5f}, 0);
+    return shade_surface(sphere->material, {{0, 0, -1}, {0, 0, -1}, {0, 0, -1}, 0.5f}, 0);
 }
 
 TEST(ShadeTest, ShadowTable)
@@ -93,7 +93,7 @@ TEST(ShadeTest, LightBehindAPlaneGivesOnlyItsHighlight)
     // block it and the mirrored direction still points toward it.
     load_scene_text("p 0 0 0 0  1 1 1  1 0  0 1 0\nl 0 -1 10\n");
     HitRecord hit = {{0, 0, 0}, {0, 1, 0}, {0, 0.0f, 1}, 0.5f};
-    Vector3f colour = shade_hit(*objects->next, hit, 0);
+    Vector3f colour = shade_surface(objects->next->material, hit, 0);
     float highlight = (float)pow(10 / sqrt(101.0), 1.0);
     float expected = (float)((1.0 * 0 + highlight) + 0.05f);
     EXPECT_TRUE(same_bits(colour, {expected, expected, expected}));

@@ -17,6 +17,33 @@
 
 namespace {
 
+void order_pair(Pending *a, Pending *b)
+{
+    Pending larger = *a > *b ? *a : *b;
+    Pending smaller = *a > *b ? *b : *a;
+    *a = larger;
+    *b = smaller;
+}
+
+// The number of bits set in four: 4 bits a count, 16 counts.
+int lane_count(int32_t bits)
+{
+    const uint64_t COUNTS = 0x4332322132212110ull;
+    return (int)(COUNTS >> (bits * 4) & 15);
+}
+
+// The winner's record, from the numbers beside it; the material to shade it
+// with.
+const SurfaceMaterial *record_nearest(const Nearest &best, RaySegment segment, HitRecord *hit)
+{
+    if (best.leaf) {
+        sphere_record(block_sphere(*best.leaf, best.lane).sphere, segment, best.t, hit);
+        return &best.leaf->material[best.lane];
+    }
+    object_record(*best.shape, segment, best.t, hit);
+    return &best.shape->material;
+}
+
 // Tests the node's boxes and returns the nearest child the segment can
 // reach, to be opened next (0 when it reaches none); the others wait on the
 // stack, the nearer on top. Without branches where the children are more

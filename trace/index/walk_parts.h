@@ -7,7 +7,6 @@
 
 #include "trace/index/index_box.h"
 #include "trace/index/scene_index.h"
-#include "trace/intersect.h"
 
 // A t's bits, which order as the floats do where t is not negative.
 inline uint32_t t_bits(float v)
@@ -44,21 +43,6 @@ inline int32_t pending_child(Pending p)
 inline bool entered_beyond(Pending p, float t)
 {
     return p > ((uint64_t)(t_bits(t) + 1) << 32 | 0xFFFFFFFFu);
-}
-
-inline void order_pair(Pending *a, Pending *b)
-{
-    Pending larger = *a > *b ? *a : *b;
-    Pending smaller = *a > *b ? *b : *a;
-    *a = larger;
-    *b = smaller;
-}
-
-// The number of bits set in four: 4 bits a count, 16 counts.
-inline int lane_count(int32_t bits)
-{
-    const uint64_t COUNTS = 0x4332322132212110ull;
-    return (int)(COUNTS >> (bits * 4) & 15);
 }
 
 // The list walk's rule, for candidates met in any order. Beside the winner,
@@ -99,18 +83,6 @@ inline IndexedObject block_sphere(const LeafBlock &leaf, int i)
             leaf.centre_squares[i],
             leaf.object[i],
             leaf.order[i]};
-}
-
-// The winner's record, from the numbers beside it; the material to shade it
-// with.
-inline const SurfaceMaterial *record_nearest(const Nearest &best, RaySegment segment, HitRecord *hit)
-{
-    if (best.leaf) {
-        sphere_record(block_sphere(*best.leaf, best.lane).sphere, segment, best.t, hit);
-        return &best.leaf->material[best.lane];
-    }
-    object_record(*best.shape, segment, best.t, hit);
-    return &best.shape->material;
 }
 
 // No child: what descend_any returns when the segment reaches none.
