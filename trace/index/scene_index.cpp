@@ -302,33 +302,6 @@ WIDE_LANES IndexedObject eight_lane_blocking(const SegmentOrigin &origin, Vector
     return blocking_walk(scene_index.wide_nodes, wide_segment(origin, segment_inverse(dir)), segment_columns(terms));
 }
 
-// Walks 0 to count - 1 a step each in turn, those still going, until none
-// is: step(i) takes walk i's next step, false once it has ended.
-template <typename Step>
-WIDE_LANES __attribute__((always_inline)) inline void take_turns(int count, Step step)
-{
-    uint32_t going = (1u << count) - 1;
-    while (going) {
-        // A round runs over all of them, ended or not: a loop of a fixed
-        // length, which the branch predictor learns.
-        for (int i = 0; i < count; ++i)
-            if (going >> i & 1 && !step(i))
-                going &= ~(1u << i);
-    }
-}
-
-// The nearest-hit walk of one of neighbouring pixels' segments, taken a
-// step at a time (nearest_step) beside the others, so that their chains of
-// loads and tests overlap. Each still visits what nearest_walk would, in
-// its order.
-struct NearestWalk {
-    WideSegment lanes;
-    SegmentColumns terms;
-    Pending next;
-    int top;
-    Pending stack[stack_size<WideIndexNode>()];
-};
-
 // Whether the segments leave one point, to the bit.
 bool same_origin(const RaySegment segments[], int count)
 {
@@ -339,7 +312,7 @@ bool same_origin(const RaySegment segments[], int count)
 }
 
 // The nearest hits of up to NEAREST_AT_ONCE segments: as one walk where they
-// leave one point (a camera's), else side by side.
+// leave one point (a camera's), else one by one.
 WIDE_LANES void eight_lane_nearest_walks(const RaySegment segments[], const SegmentTerms terms[], int count,
                                          Nearest best[])
 {
@@ -347,17 +320,8 @@ WIDE_LANES void eight_lane_nearest_walks(const RaySegment segments[], const Segm
         point_nearest_hits(segments, terms, count, best);
         return;
     }
-    NearestWalk walks[NEAREST_AT_ONCE];
-    for (int i = 0; i < count; ++i) {
-        walks[i].lanes = wide_segment(segment_origin(segments[i].origin), segment_inverse(segments[i].dir));
-        walks[i].terms = segment_columns(terms[i]);
-        walks[i].next = pending(0, 0.0f);
-        walks[i].top = 0;
-    }
-    take_turns(count, [&](int i) __attribute__((always_inline)) WIDE_LANES {
-        NearestWalk &walk = walks[i];
-        return nearest_step(scene_index.wide_nodes, walk.lanes, walk.terms, walk.stack, &walk.top, &walk.next, &best[i]);
-    });
+    for (int i = 0; i < count; ++i)
+        eight_lane_nearest(segments[i], terms[i], &best[i]);
 }
 #endif
 

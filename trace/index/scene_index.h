@@ -164,7 +164,7 @@ inline bool index_answers(RaySegment segment)
 const SceneObject *index_nearest_hit(RaySegment segment, HitRecord *hit, const SurfaceMaterial **surface);
 // index_nearest_hit's answers for up to NEAREST_AT_ONCE segments (each one
 // the index answers for), walked as one where they leave one point, else
-// side by side: found[i], hits[i] and surfaces[i] for segments[i].
+// one by one: found[i], hits[i] and surfaces[i] for segments[i].
 #if defined(LUMO16_WIDE_INDEX)
 const int NEAREST_AT_ONCE = 8;
 #else
