@@ -1,45 +1,50 @@
 #include "platform/host/screenshot.h"
 
 #include <errno.h>
-#include <png.h>
+#include <setjmp.h>
 #include <stdio.h>
 #include <string.h>
 #include <unistd.h>
 
+#include "platform/host/png_library.h"
+
 static const int SCREENSHOT_COMPRESSION = 1;
 
 // libpng reports errors by longjmp; nothing with a destructor lives here.
-static bool encode_png(FILE *file, const ScanoutPicture &picture)
+static bool encode_png(const PngLibrary &lib, FILE *file, const ScanoutPicture &picture)
 {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!info || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, info ? &info : nullptr);
+    png_structp png = lib.png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? lib.png_create_info_struct(png) : nullptr;
+    // png_jmpbuf, through the loaded library.
+    if (!info || setjmp(*lib.png_set_longjmp_fn(png, longjmp, sizeof(jmp_buf)))) {
+        lib.png_destroy_write_struct(&png, info ? &info : nullptr);
         return false;
     }
-    png_init_io(png, file);
+    lib.png_init_io(png, file);
     // Screenshots are taken while the user waits: fast beats small.
-    png_set_compression_level(png, SCREENSHOT_COMPRESSION);
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
-    png_set_IHDR(png, info, (png_uint_32)picture.width, (png_uint_32)picture.height, 8,
-                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
+    lib.png_set_compression_level(png, SCREENSHOT_COMPRESSION);
+    lib.png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    lib.png_set_IHDR(png, info, (png_uint_32)picture.width, (png_uint_32)picture.height, 8, PNG_COLOR_TYPE_RGB,
+                     PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    lib.png_write_info(png, info);
     for (int y = 0; y < picture.height; ++y)
-        png_write_row(png, &picture.rgb[(size_t)y * picture.width * 3]);
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
+        lib.png_write_row(png, &picture.rgb[(size_t)y * picture.width * 3]);
+    lib.png_write_end(png, nullptr);
+    lib.png_destroy_write_struct(&png, &info);
     return true;
 }
 
 bool write_png(const std::string &path, const ScanoutPicture &picture, std::string *error)
 {
+    const PngLibrary *lib = load_png_library(error);
+    if (!lib)
+        return false;
     FILE *file = fopen(path.c_str(), "wb");
     if (!file) {
         *error = "cannot write " + path + ": " + strerror(errno);
         return false;
     }
-    bool encoded = encode_png(file, picture);
+    bool encoded = encode_png(*lib, file, picture);
     if (fclose(file) != 0 || !encoded) {
         *error = "cannot write " + path + (encoded ? std::string(": ") + strerror(errno) : "");
         return false;
