@@ -1,29 +1,26 @@
 #include "platform/host/png_library.h"
 
-#include <dlfcn.h>
+#include "platform/host/shared_library.h"
 
 static const char PNG_LIBRARY_NAME[] = "libpng16.so.16";
 
 const PngLibrary *load_png_library(std::string *error)
 {
     static PngLibrary png;
-    static void *handle = nullptr;
-    if (handle)
+    static bool loaded = false;
+    if (loaded)
         return &png;
-    handle = dlopen(PNG_LIBRARY_NAME, RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
-        *error = std::string("cannot load ") + PNG_LIBRARY_NAME + ": " + dlerror();
+#define LUMO16_PNG_NAME(name) #name,
+    static const char *const NAMES[] = {LUMO16_PNG_FUNCTIONS(LUMO16_PNG_NAME)};
+#undef LUMO16_PNG_NAME
+    const int COUNT = (int)(sizeof NAMES / sizeof NAMES[0]);
+    void *addresses[COUNT];
+    if (!open_shared_library(PNG_LIBRARY_NAME, NAMES, COUNT, addresses, error))
         return nullptr;
-    }
-#define LUMO16_PNG_LOAD(name)                                              \
-    png.name = reinterpret_cast<decltype(png.name)>(dlsym(handle, #name)); \
-    if (!png.name) {                                                       \
-        *error = std::string(PNG_LIBRARY_NAME) + " lacks " #name;          \
-        dlclose(handle);                                                   \
-        handle = nullptr;                                                  \
-        return nullptr;                                                    \
-    }
-    LUMO16_PNG_FUNCTIONS(LUMO16_PNG_LOAD)
-#undef LUMO16_PNG_LOAD
+    int i = 0;
+#define LUMO16_PNG_SET(name) png.name = reinterpret_cast<decltype(png.name)>(addresses[i++]);
+    LUMO16_PNG_FUNCTIONS(LUMO16_PNG_SET)
+#undef LUMO16_PNG_SET
+    loaded = true;
     return &png;
 }
