@@ -3,6 +3,7 @@
 #include "trace/intersect.h"
 #include "trace/index/scene_index.h"
 #include "trace/list_batches.h"
+#include "trace/list_packets.h"
 
 // The record is made for the winner alone: it follows from its t.
 const SceneObject *list_nearest_hit(RaySegment segment, HitRecord *hit, const SurfaceMaterial **surface)
@@ -49,6 +50,10 @@ const SceneObject *nearest_hit(RaySegment segment, HitRecord *hit, const Surface
 void nearest_hits(const RaySegment segments[], int count, HitRecord hits[], const SceneObject *found[],
                   const SurfaceMaterial *surfaces[])
 {
+    if (list_packets_serve()) {
+        packet_nearest_hits(segments, count, hits, found, surfaces);
+        return;
+    }
     RaySegment indexed[NEAREST_AT_ONCE];
     int place[NEAREST_AT_ONCE];
     int n = 0;

@@ -121,20 +121,6 @@ inline void for_each_met_sphere(RaySegment segment, Met met)
     }
 }
 
-struct Nearest {
-    const SceneObject *object;
-    float t;
-    int32_t order;
-};
-
-// The list walk's choice whatever the order of the tries: the smaller t,
-// and on a tie the object nearer the list head.
-void consider(Nearest *nearest, const SceneObject *object, float t, int32_t order)
-{
-    if (!nearest->object || t < nearest->t || (t == nearest->t && order < nearest->order))
-        *nearest = {object, t, order};
-}
-
 }  // namespace
 
 void build_list_batches()
@@ -179,7 +165,7 @@ void build_list_batches()
 
 const SceneObject *batched_nearest_hit(RaySegment segment, HitRecord *hit, const SurfaceMaterial **surface)
 {
-    Nearest nearest = {nullptr, 0.0f, 0};
+    BatchedNearest nearest = {nullptr, 0.0f, 0};
     for_each_met_sphere(segment, [&](const SphereBatch &b, int i, double t) {
         consider(&nearest, b.object[i], (float)t, b.order[i]);
         return false;

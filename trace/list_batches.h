@@ -50,6 +50,21 @@ struct ListBatches {
 
 extern ListBatches list_batches;
 
+// The nearest hit so far of a search over the batches.
+struct BatchedNearest {
+    const SceneObject *object;
+    float t;
+    int32_t order;
+};
+
+// The list walk's choice whatever the order of the tries: the smaller t,
+// and on a tie the object nearer the list head.
+inline void consider(BatchedNearest *nearest, const SceneObject *object, float t, int32_t order)
+{
+    if (!nearest->object || t < nearest->t || (t == nearest->t && order < nearest->order))
+        *nearest = {object, t, order};
+}
+
 // From the object list as it is now, when it has no more spheres than
 // MOST_BATCHES hold; frees what an earlier build made.
 void build_list_batches();

@@ -4,6 +4,7 @@
 
 #include "trace/hit_search.h"
 #include "trace/light_terms.h"
+#include "trace/list_packets.h"
 
 Vector3f cast_ray(RaySegment segment, int16_t depth)
 {
@@ -13,16 +14,6 @@ Vector3f cast_ray(RaySegment segment, int16_t depth)
     const SurfaceMaterial *surface;
     const SceneObject *nearest = nearest_hit(segment, &hit, &surface);
     return nearest ? shade_surface(*surface, hit, depth) : BLACK;
-}
-
-void cast_rays(const RaySegment segments[], int count, Vector3f colours[])
-{
-    HitRecord hits[NEAREST_AT_ONCE];
-    const SceneObject *found[NEAREST_AT_ONCE];
-    const SurfaceMaterial *surfaces[NEAREST_AT_ONCE];
-    nearest_hits(segments, count, hits, found, surfaces);
-    for (int i = 0; i < count; ++i)
-        colours[i] = found[i] ? shade_surface(*surfaces[i], hits[i], 0) : BLACK;
 }
 
 // sum += surface * diffuse + specular, per channel.
@@ -49,15 +40,26 @@ static Vector3f add_lights(Vector3f colour, const SurfaceMaterial &m, const HitR
     return colour;
 }
 
-static Vector3f add_mirror(Vector3f colour, float reflectivity, const HitRecord &hit, int16_t depth)
+// The segment along which a hit's mirror sees.
+static RaySegment mirror_segment(const HitRecord &hit)
 {
     Vector3f dir = {stored_float((float)((double)hit.reflect_dir.x * RAY_REACH)),
                     stored_float((float)((double)hit.reflect_dir.y * RAY_REACH)),
                     stored_float((float)((double)hit.reflect_dir.z * RAY_REACH))};
-    Vector3f mirrored = cast_ray({hit.point, dir}, (int16_t)(depth + 1));
+    return {hit.point, dir};
+}
+
+// colour + reflectivity * mirrored, per channel.
+static Vector3f add_mirrored(Vector3f colour, float reflectivity, Vector3f mirrored)
+{
     return {(float)((double)reflectivity * mirrored.x + colour.x),
             (float)((double)reflectivity * mirrored.y + colour.y),
             (float)((double)reflectivity * mirrored.z + colour.z)};
+}
+
+static Vector3f add_mirror(Vector3f colour, float reflectivity, const HitRecord &hit, int16_t depth)
+{
+    return add_mirrored(colour, reflectivity, cast_ray(mirror_segment(hit), (int16_t)(depth + 1)));
 }
 
 Vector3f shade_surface(const SurfaceMaterial &m, const HitRecord &hit, int16_t depth)
@@ -66,4 +68,73 @@ Vector3f shade_surface(const SurfaceMaterial &m, const HitRecord &hit, int16_t d
     if (m.reflectivity > 0.0f)
         colour = add_mirror(colour, m.reflectivity, hit, depth);
     return colour;
+}
+
+// What one depth leaves for a pixel in cast_rays_by_depth: its lit colour
+// and its mirror's share, summed once the depth below is known.
+struct ShadedHit {
+    Vector3f colour;
+    float reflectivity;
+    bool hit;
+};
+
+// cast_ray's colours worked out depth by depth, so that the pixels' mirrors
+// at each depth search together as their primary segments do. Each colour
+// is summed from the deepest hit up, with the same operations as the
+// depth-first walk.
+static void cast_rays_by_depth(const RaySegment segments[], int count, Vector3f colours[])
+{
+    ShadedHit shaded[MAX_DEPTH][NEAREST_AT_ONCE] = {};
+    RaySegment travelling[NEAREST_AT_ONCE];
+    int pixel[NEAREST_AT_ONCE];
+    for (int i = 0; i < count; ++i) {
+        travelling[i] = segments[i];
+        pixel[i] = i;
+    }
+    int n = count;
+    for (int16_t depth = 0; depth < MAX_DEPTH && n > 0; ++depth) {
+        HitRecord hits[NEAREST_AT_ONCE];
+        const SceneObject *found[NEAREST_AT_ONCE];
+        const SurfaceMaterial *surfaces[NEAREST_AT_ONCE];
+        nearest_hits(travelling, n, hits, found, surfaces);
+        int next = 0;  // the mirrors to follow, in place of the segments done
+        for (int k = 0; k < n; ++k) {
+            if (!found[k])
+                continue;
+            const SurfaceMaterial &m = *surfaces[k];
+            shaded[depth][pixel[k]] = {add_lights(AMBIENT_COLOR, m, hits[k]), m.reflectivity, true};
+            if (m.reflectivity > 0.0f && depth + 1 < MAX_DEPTH) {
+                travelling[next] = mirror_segment(hits[k]);
+                pixel[next++] = pixel[k];
+            }
+        }
+        n = next;
+    }
+    for (int i = 0; i < count; ++i) {
+        Vector3f colour = BLACK;  // what a mirror past the last depth sees
+        for (int16_t depth = MAX_DEPTH - 1; depth >= 0; --depth) {
+            const ShadedHit &s = shaded[depth][i];
+            if (!s.hit)
+                colour = BLACK;
+            else if (s.reflectivity > 0.0f)
+                colour = add_mirrored(s.colour, s.reflectivity, colour);
+            else
+                colour = s.colour;
+        }
+        colours[i] = colour;
+    }
+}
+
+void cast_rays(const RaySegment segments[], int count, Vector3f colours[])
+{
+    if (list_packets_serve()) {
+        cast_rays_by_depth(segments, count, colours);
+        return;
+    }
+    HitRecord hits[NEAREST_AT_ONCE];
+    const SceneObject *found[NEAREST_AT_ONCE];
+    const SurfaceMaterial *surfaces[NEAREST_AT_ONCE];
+    nearest_hits(segments, count, hits, found, surfaces);
+    for (int i = 0; i < count; ++i)
+        colours[i] = found[i] ? shade_surface(*surfaces[i], hits[i], 0) : BLACK;
 }

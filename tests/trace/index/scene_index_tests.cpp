@@ -344,9 +344,11 @@ TEST_F(SceneIndexTest, GroupsOfSegmentsShadeAsEachAlone)
 {
     std::mt19937 random(5);
     std::uniform_real_distribution<double> nudge(-0.02, 0.02);
+    // Under the index, and small scenes, whose groups go depth by depth.
+    for (int spheres : {400, 3, 14})
     for (bool wide : lane_widths()) {
         LaneWidth width(wide);
-        make_scene(random, {1, 0}, 400, true, 0, 3);
+        make_scene(random, {1, 0}, spheres, spheres > 100, 0, 3);
         int lit = 0;
         for (int i = 0; i < 30000; ++i) {
             int count = i % NEAREST_AT_ONCE + 1;
@@ -366,7 +368,8 @@ TEST_F(SceneIndexTest, GroupsOfSegmentsShadeAsEachAlone)
             for (int k = 0; k < count; ++k) {
                 Vector3f alone = cast_ray(group[k], 0);
                 ASSERT_EQ(memcmp(&alone, &together[k], sizeof alone), 0)
-                    << "group " << i << ", segment " << k << (wide ? ", eight" : ", four") << " children a node";
+                    << spheres << " spheres, group " << i << ", segment " << k << (wide ? ", wide" : ", narrow")
+                    << " lanes";
                 lit += alone.x > AMBIENT_COLOR.x;
             }
         }

@@ -1,0 +1,19 @@
+// A small scene's nearest hits for several segments at once: the segments
+// in the four double lanes of AVX, each sphere of the batches tried on four
+// of them together, in each lane sphere_hit_t's operations in its order.
+// The answers are batched_nearest_hit's to the bit. Without AVX, and where
+// the vector unit does not round as the scalar code, the segments go one
+// by one.
+#pragma once
+
+#include "scene/scene_model.h"
+#include "trace/hit_record.h"
+
+// Whether the searches of a small scene go by packets: its batches are
+// built and the four-lane form may be used.
+bool list_packets_serve();
+
+// batched_nearest_hit's answers for segments[i], i below count: found[i],
+// hits[i] and surfaces[i].
+void packet_nearest_hits(const RaySegment segments[], int count, HitRecord hits[], const SceneObject *found[],
+                         const SurfaceMaterial *surfaces[]);
