@@ -6,6 +6,7 @@
 #include "base/checked_alloc.h"
 #include "trace/exact_lanes.h"
 #include "trace/intersect.h"
+#include "trace/wide_sphere_roots.h"
 
 ListBatches list_batches;
 
@@ -372,26 +373,12 @@ const int WIDE = 4;
 const int ALL_WIDE_LANES = (1 << WIDE) - 1;
 
 // lanes_hit_t's yes or no, a segment in each of four lanes.
-WIDE_LANES int wide_lanes_meet(const WideSphere &s, __m256d twice_d[3], __m256d twice_a, __m256d four_a,
-                               __m256d reaching)
+WIDE_LANES int wide_lanes_meet(const WideSphere &s, __m256d twice_d[3], const WideAlong &along)
 {
-    __m256d zero = _mm256_setzero_pd();
     __m256d b = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(twice_d[0], s.o_minus_c[0]),
                                             _mm256_mul_pd(twice_d[1], s.o_minus_c[1])),
                               _mm256_mul_pd(twice_d[2], s.o_minus_c[2]));
-    b = as_float(b);
-    __m256d discriminant = as_float(_mm256_sub_pd(_mm256_mul_pd(b, b), _mm256_mul_pd(four_a, s.c)));
-    __m256d live = _mm256_andnot_pd(_mm256_cmp_pd(discriminant, zero, _CMP_LT_OQ), reaching);
-    if (_mm256_movemask_pd(live) == NO_LANE)
-        return NO_LANE;
-    __m256d root = as_float(_mm256_sqrt_pd(discriminant));
-    __m256d minus_b = negated(b);
-    __m256d far_root = as_float(_mm256_div_pd(_mm256_add_pd(minus_b, root), twice_a));
-    __m256d near_root = as_float(_mm256_div_pd(_mm256_sub_pd(minus_b, root), twice_a));
-    __m256d t_min = _mm256_set1_pd(HIT_T_MIN), end = _mm256_set1_pd(SEGMENT_END);
-    __m256d reaches = _mm256_or_pd(_mm256_cmp_pd(far_root, t_min, _CMP_GE_OQ), _mm256_cmp_pd(near_root, t_min, _CMP_GE_OQ));
-    __m256d before_end = _mm256_or_pd(_mm256_cmp_pd(far_root, end, _CMP_LE_OQ), _mm256_cmp_pd(near_root, end, _CMP_LE_OQ));
-    return _mm256_movemask_pd(_mm256_and_pd(live, _mm256_and_pd(reaches, before_end)));
+    return wide_sphere_roots(b, s.c, along, nullptr);
 }
 
 // lanes_meet_plane in four lanes.
@@ -420,11 +407,11 @@ WIDE_LANES int wide_lanes_blocked(const PointShare &share, const WideShare &wide
     __m256d a = as_float(_mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(dx, dx), _mm256_mul_pd(dy, dy)), _mm256_mul_pd(dz, dz)));
     __m256d two = _mm256_set1_pd(2.0);
     __m256d twice_d[3] = {_mm256_mul_pd(two, dx), _mm256_mul_pd(two, dy), _mm256_mul_pd(two, dz)};
-    __m256d twice_a = _mm256_mul_pd(two, a), four_a = _mm256_mul_pd(_mm256_set1_pd(4.0), a);
-    __m256d reaching = _mm256_cmp_pd(a, _mm256_setzero_pd(), _CMP_NEQ_UQ);
+    WideAlong along = {_mm256_mul_pd(two, a), _mm256_mul_pd(_mm256_set1_pd(4.0), a),
+                       _mm256_cmp_pd(a, _mm256_setzero_pd(), _CMP_NEQ_UQ)};
     int met = NO_LANE;
     for (int32_t n = 0; n < share.sphere_count; ++n) {
-        met |= wide_lanes_meet(wide.spheres[n], twice_d, twice_a, four_a, reaching);
+        met |= wide_lanes_meet(wide.spheres[n], twice_d, along);
         if (met == ALL_WIDE_LANES)
             return met;
     }

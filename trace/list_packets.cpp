@@ -3,6 +3,7 @@
 #include "trace/exact_lanes.h"
 #include "trace/intersect.h"
 #include "trace/list_batches.h"
+#include "trace/wide_sphere_roots.h"
 
 #if defined(__SSE2__)
 
@@ -17,8 +18,7 @@ struct PacketColumns {
     __m256d origin_squares[3];  // each coordinate squared in double
     __m256d dir[3];
     __m256d twice_dir[3];
-    __m256d twice_a, four_a;  // a = |D|^2 rounded to float
-    __m256d reaching;         // a != 0: a segment of a = 0 meets no sphere
+    WideAlong along;
 };
 
 WIDE_LANES __m256d column(const RaySegment s[PACKET], Vector3f RaySegment::*end, float Vector3f::*axis)
@@ -39,9 +39,8 @@ WIDE_LANES PacketColumns packet_columns(const RaySegment s[PACKET])
     }
     __m256d a = as_float(_mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(p.dir[0], p.dir[0]), _mm256_mul_pd(p.dir[1], p.dir[1])),
                                        _mm256_mul_pd(p.dir[2], p.dir[2])));
-    p.twice_a = _mm256_mul_pd(two, a);
-    p.four_a = _mm256_mul_pd(_mm256_set1_pd(4.0), a);
-    p.reaching = _mm256_cmp_pd(a, _mm256_setzero_pd(), _CMP_NEQ_UQ);
+    p.along = {_mm256_mul_pd(two, a), _mm256_mul_pd(_mm256_set1_pd(4.0), a),
+               _mm256_cmp_pd(a, _mm256_setzero_pd(), _CMP_NEQ_UQ)};
     return p;
 }
 
@@ -59,27 +58,11 @@ WIDE_LANES int packet_meets_sphere(const PacketColumns &p, const SphereBatch &b,
     __m256d cc = as_float(_mm256_sub_pd(_mm256_add_pd(sum, _mm256_mul_pd(_mm256_set1_pd(2.0), cross)),
                                         _mm256_set1_pd(b.radius_squares[i])));
     // b = 2D . (O - C)
-    __m256d half_b = _mm256_add_pd(
+    __m256d b_unrounded = _mm256_add_pd(
         _mm256_add_pd(_mm256_mul_pd(p.twice_dir[0], _mm256_sub_pd(p.origin[0], c[0])),
                       _mm256_mul_pd(p.twice_dir[1], _mm256_sub_pd(p.origin[1], c[1]))),
         _mm256_mul_pd(p.twice_dir[2], _mm256_sub_pd(p.origin[2], c[2])));
-    __m256d bb = as_float(half_b);
-    __m256d discriminant = as_float(_mm256_sub_pd(_mm256_mul_pd(bb, bb), _mm256_mul_pd(p.four_a, cc)));
-    // Not below 0 (NaN goes on, as there).
-    __m256d live = _mm256_andnot_pd(_mm256_cmp_pd(discriminant, _mm256_setzero_pd(), _CMP_LT_OQ), p.reaching);
-    if (_mm256_movemask_pd(live) == NO_LANE)
-        return NO_LANE;
-    __m256d root = as_float(_mm256_sqrt_pd(discriminant));
-    __m256d minus_b = negated(bb);
-    __m256d far_root = as_float(_mm256_div_pd(_mm256_add_pd(minus_b, root), p.twice_a));
-    __m256d near_root = as_float(_mm256_div_pd(_mm256_sub_pd(minus_b, root), p.twice_a));
-    __m256d t_min = _mm256_set1_pd(HIT_T_MIN), end = _mm256_set1_pd(SEGMENT_END);
-    __m256d near_reaches = _mm256_cmp_pd(near_root, t_min, _CMP_GE_OQ);
-    __m256d reaches = _mm256_or_pd(_mm256_cmp_pd(far_root, t_min, _CMP_GE_OQ), near_reaches);
-    __m256d before_end = _mm256_or_pd(_mm256_cmp_pd(far_root, end, _CMP_LE_OQ), _mm256_cmp_pd(near_root, end, _CMP_LE_OQ));
-    // Inside the sphere the far root is taken.
-    _mm_storeu_ps(t, _mm256_cvtpd_ps(_mm256_blendv_pd(far_root, near_root, near_reaches)));
-    return _mm256_movemask_pd(_mm256_and_pd(live, _mm256_and_pd(reaches, before_end)));
+    return wide_sphere_roots(b_unrounded, cc, p.along, t);
 }
 
 // plane_hit_t for the packet: bit k set when lane k's segment meets the
