@@ -25,8 +25,9 @@ inline int16_t trace_pixels(const CameraBasis &basis, int16_t x, int16_t step, i
 {
     RaySegment segments[PIXELS_AT_ONCE] = {};
     int16_t count = 0;
-    for (; count < PIXELS_AT_ONCE && x < width; ++count, x = (int16_t)(x + step))
-        segments[count] = primary_ray_through(basis, x, row);
+    for (int16_t left = x; count < PIXELS_AT_ONCE && left < width; left = (int16_t)(left + step))
+        ++count;
+    primary_rays_through(basis, x, step, count, row, segments);
     Vector3f colours[PIXELS_AT_ONCE];
     cast_rays(segments, count, colours);
     for (int16_t i = 0; i < count; ++i)

@@ -41,3 +41,10 @@ RaySegment primary_ray_for_pixel(int16_t px, int16_t py)
 {
     return primary_ray_through(camera_basis(camera.position, camera.target), px, py);
 }
+
+void primary_rays_through(const CameraBasis &basis, int16_t px, int16_t step, int16_t count, int16_t py,
+                          RaySegment segments[])
+{
+    for (int16_t i = 0; i < count; ++i, px = (int16_t)(px + step))
+        segments[i] = primary_ray_through(basis, px, py);
+}

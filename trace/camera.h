@@ -25,3 +25,9 @@ Vector3f image_plane_point(int16_t px, int16_t py);
 RaySegment primary_ray_through(const CameraBasis &basis, int16_t px, int16_t py);
 
 RaySegment primary_ray_for_pixel(int16_t px, int16_t py);
+
+// primary_ray_through for `count` pixels of row py, from px on, `step`
+// apart, into segments[]. (Written in place: a segment returned by value
+// and copied at once costs a stalled load of the stores just made.)
+void primary_rays_through(const CameraBasis &basis, int16_t px, int16_t step, int16_t count, int16_t py,
+                          RaySegment segments[]);
