@@ -6,14 +6,27 @@
 #include "trace/light_terms.h"
 #include "trace/list_packets.h"
 
-Vector3f cast_ray(RaySegment segment, int16_t depth)
+// The colours go out through pointers inside this file: a Vector3f
+// returned by value is packed from its floats through the stack, and the
+// load that packs it waits for the stores just made.
+static void shade_surface_into(const SurfaceMaterial &m, const HitRecord &hit, int16_t depth, Vector3f *colour);
+
+static void cast_ray_into(RaySegment segment, int16_t depth, Vector3f *colour)
 {
+    *colour = BLACK;
     if (depth >= MAX_DEPTH)
-        return BLACK;
+        return;
     HitRecord hit;
     const SurfaceMaterial *surface;
-    const SceneObject *nearest = nearest_hit(segment, &hit, &surface);
-    return nearest ? shade_surface(*surface, hit, depth) : BLACK;
+    if (nearest_hit(segment, &hit, &surface))
+        shade_surface_into(*surface, hit, depth, colour);
+}
+
+Vector3f cast_ray(RaySegment segment, int16_t depth)
+{
+    Vector3f colour;
+    cast_ray_into(segment, depth, &colour);
+    return colour;
 }
 
 // sum += surface * diffuse + specular, per channel.
@@ -24,7 +37,9 @@ static Vector3f add_light(Vector3f sum, Vector3f surface, float diffuse, float s
             (float)(((double)surface.z * diffuse + specular) + sum.z)};
 }
 
-static Vector3f add_lights(Vector3f colour, const SurfaceMaterial &m, const HitRecord &hit)
+// Inline where it is used, for the same reason.
+__attribute__((always_inline)) static inline Vector3f add_lights(Vector3f colour, const SurfaceMaterial &m,
+                                                                  const HitRecord &hit)
 {
     LightTerms terms;
     light_terms(m, hit, &terms);
@@ -59,14 +74,22 @@ static Vector3f add_mirrored(Vector3f colour, float reflectivity, Vector3f mirro
 
 static Vector3f add_mirror(Vector3f colour, float reflectivity, const HitRecord &hit, int16_t depth)
 {
-    return add_mirrored(colour, reflectivity, cast_ray(mirror_segment(hit), (int16_t)(depth + 1)));
+    Vector3f mirrored;
+    cast_ray_into(mirror_segment(hit), (int16_t)(depth + 1), &mirrored);
+    return add_mirrored(colour, reflectivity, mirrored);
+}
+
+static void shade_surface_into(const SurfaceMaterial &m, const HitRecord &hit, int16_t depth, Vector3f *colour)
+{
+    *colour = add_lights(AMBIENT_COLOR, m, hit);
+    if (m.reflectivity > 0.0f)
+        *colour = add_mirror(*colour, m.reflectivity, hit, depth);
 }
 
 Vector3f shade_surface(const SurfaceMaterial &m, const HitRecord &hit, int16_t depth)
 {
-    Vector3f colour = add_lights(AMBIENT_COLOR, m, hit);
-    if (m.reflectivity > 0.0f)
-        colour = add_mirror(colour, m.reflectivity, hit, depth);
+    Vector3f colour;
+    shade_surface_into(m, hit, depth, &colour);
     return colour;
 }
 
@@ -135,6 +158,9 @@ void cast_rays(const RaySegment segments[], int count, Vector3f colours[])
     const SceneObject *found[NEAREST_AT_ONCE];
     const SurfaceMaterial *surfaces[NEAREST_AT_ONCE];
     nearest_hits(segments, count, hits, found, surfaces);
-    for (int i = 0; i < count; ++i)
-        colours[i] = found[i] ? shade_surface(*surfaces[i], hits[i], 0) : BLACK;
+    for (int i = 0; i < count; ++i) {
+        colours[i] = BLACK;
+        if (found[i])
+            shade_surface_into(*surfaces[i], hits[i], 0, &colours[i]);
+    }
 }
