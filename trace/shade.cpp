@@ -98,7 +98,6 @@ Vector3f shade_surface(const SurfaceMaterial &m, const HitRecord &hit, int16_t d
 struct ShadedHit {
     Vector3f colour;
     float reflectivity;
-    bool hit;
 };
 
 // cast_ray's colours worked out depth by depth, so that the pixels' mirrors
@@ -107,7 +106,9 @@ struct ShadedHit {
 // depth-first walk.
 static void cast_rays_by_depth(const RaySegment segments[], int count, Vector3f colours[])
 {
-    ShadedHit shaded[MAX_DEPTH][NEAREST_AT_ONCE] = {};
+    ShadedHit shaded[MAX_DEPTH][NEAREST_AT_ONCE];
+    static_assert(MAX_DEPTH <= 8, "a byte of depths");
+    uint8_t hit_at[NEAREST_AT_ONCE] = {};  // bit d: the pixel's segment at depth d met something
     RaySegment travelling[NEAREST_AT_ONCE];
     int pixel[NEAREST_AT_ONCE];
     for (int i = 0; i < count; ++i) {
@@ -125,7 +126,8 @@ static void cast_rays_by_depth(const RaySegment segments[], int count, Vector3f 
             if (!found[k])
                 continue;
             const SurfaceMaterial &m = *surfaces[k];
-            shaded[depth][pixel[k]] = {add_lights(AMBIENT_COLOR, m, hits[k]), m.reflectivity, true};
+            shaded[depth][pixel[k]] = {add_lights(AMBIENT_COLOR, m, hits[k]), m.reflectivity};
+            hit_at[pixel[k]] |= (uint8_t)(1 << depth);
             if (m.reflectivity > 0.0f && depth + 1 < MAX_DEPTH) {
                 travelling[next] = mirror_segment(hits[k]);
                 pixel[next++] = pixel[k];
@@ -137,7 +139,7 @@ static void cast_rays_by_depth(const RaySegment segments[], int count, Vector3f 
         Vector3f colour = BLACK;  // what a mirror past the last depth sees
         for (int16_t depth = MAX_DEPTH - 1; depth >= 0; --depth) {
             const ShadedHit &s = shaded[depth][i];
-            if (!s.hit)
+            if (!(hit_at[i] >> depth & 1))
                 colour = BLACK;
             else if (s.reflectivity > 0.0f)
                 colour = add_mirrored(s.colour, s.reflectivity, colour);
