@@ -136,18 +136,57 @@ void light_terms(const SurfaceMaterial &m, const HitRecord &hit, LightTerms *ter
 
 namespace {
 
-struct WideBroadcast {
+// A coordinate in four lanes: the same value in each, or one a lane.
+struct WideColumns {
     __m256d x, y, z;
 };
 
-WIDE_LANES WideBroadcast wide_broadcast(Vector3f v)
+WIDE_LANES WideColumns wide_broadcast(Vector3f v)
 {
     return {_mm256_set1_pd(v.x), _mm256_set1_pd(v.y), _mm256_set1_pd(v.z)};
 }
 
-WIDE_LANES __m256d dot(const WideBroadcast &a, __m256d x, __m256d y, __m256d z)
+WIDE_LANES __m256d dot(const WideColumns &a, __m256d x, __m256d y, __m256d z)
 {
     return _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(a.x, x), _mm256_mul_pd(a.y, y)), _mm256_mul_pd(a.z, z));
+}
+
+// The pairs' arithmetic and settle's rules for a shaded point and a light in
+// each lane.
+struct WideLightLanes {
+    __m256d tx, ty, tz;  // to the light, each lane a float's value
+    __m256d diffuse, base, lit;
+};
+
+WIDE_LANES WideLightLanes wide_light_lanes(const WideColumns &point, const WideColumns &normal,
+                                           const WideColumns &mirror, const WideColumns &light, __m256d highlight,
+                                           __m256d dark_adds)
+{
+    WideLightLanes r;
+    r.tx = as_float(_mm256_sub_pd(light.x, point.x));
+    r.ty = as_float(_mm256_sub_pd(light.y, point.y));
+    r.tz = as_float(_mm256_sub_pd(light.z, point.z));
+    __m256d squares =
+        _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(r.tx, r.tx), _mm256_mul_pd(r.ty, r.ty)), _mm256_mul_pd(r.tz, r.tz));
+    __m256d length = as_float(_mm256_sqrt_pd(squares));
+    __m256d lx = as_float(_mm256_div_pd(r.tx, length));
+    __m256d ly = as_float(_mm256_div_pd(r.ty, length));
+    __m256d lz = as_float(_mm256_div_pd(r.tz, length));
+    __m256d zero = _mm256_setzero_pd();
+    __m256d has_length = _mm256_cmp_pd(length, zero, _CMP_NEQ_UQ);
+    __m256d diffuse = as_float(dot(normal, lx, ly, lz));
+    r.diffuse = _mm256_and_pd(_mm256_and_pd(_mm256_cmp_pd(diffuse, zero, _CMP_GT_OQ), has_length), diffuse);
+    __m256d base = dot(mirror, lx, ly, lz);
+    r.base = _mm256_and_pd(_mm256_and_pd(_mm256_cmp_pd(base, zero, _CMP_GT_OQ), _mm256_and_pd(highlight, has_length)),
+                           base);
+    __m256d adds = _mm256_or_pd(_mm256_cmp_pd(r.diffuse, zero, _CMP_NEQ_UQ), _mm256_cmp_pd(r.base, zero, _CMP_NEQ_UQ));
+    r.lit = _mm256_and_pd(has_length, _mm256_or_pd(adds, dark_adds));
+    return r;
+}
+
+WIDE_LANES __m256d lanes_where(bool yes)
+{
+    return yes ? every_wide_lane() : _mm256_setzero_pd();
 }
 
 const int WIDE = 4;
@@ -158,11 +197,9 @@ static_assert(MAX_LIGHTS % WIDE == 0);
 WIDE_LANES static void light_terms_wide(const SurfaceMaterial &m, const HitRecord &hit, LightTerms *terms)
 {
     Surface s = surface_of(m);
-    WideBroadcast point = wide_broadcast(hit.point), normal = wide_broadcast(hit.normal);
-    WideBroadcast mirror = wide_broadcast(hit.reflect_dir);
-    __m256d zero = _mm256_setzero_pd();
-    __m256d highlight = s.highlight ? every_wide_lane() : zero;
-    __m256d dark_adds = s.finite_color ? zero : every_wide_lane();
+    WideColumns point = wide_broadcast(hit.point), normal = wide_broadcast(hit.normal);
+    WideColumns mirror = wide_broadcast(hit.reflect_dir);
+    __m256d highlight = lanes_where(s.highlight), dark_adds = lanes_where(!s.finite_color);
     const Vector3f *lights = light_table.lights;
     int16_t count = light_table.count;
     terms->lit = 0;
@@ -172,34 +209,87 @@ WIDE_LANES static void light_terms_wide(const SurfaceMaterial &m, const HitRecor
         const Vector3f *l[WIDE];
         for (int lane = 0; lane < WIDE; ++lane)
             l[lane] = &lights[i + lane < count ? i + lane : count - 1];
-        __m256d tx = as_float(_mm256_sub_pd(_mm256_setr_pd(l[0]->x, l[1]->x, l[2]->x, l[3]->x), point.x));
-        __m256d ty = as_float(_mm256_sub_pd(_mm256_setr_pd(l[0]->y, l[1]->y, l[2]->y, l[3]->y), point.y));
-        __m256d tz = as_float(_mm256_sub_pd(_mm256_setr_pd(l[0]->z, l[1]->z, l[2]->z, l[3]->z), point.z));
-        __m256d squares =
-            _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(tx, tx), _mm256_mul_pd(ty, ty)), _mm256_mul_pd(tz, tz));
-        __m256d length = as_float(_mm256_sqrt_pd(squares));
-        __m256d lx = as_float(_mm256_div_pd(tx, length));
-        __m256d ly = as_float(_mm256_div_pd(ty, length));
-        __m256d lz = as_float(_mm256_div_pd(tz, length));
-        __m256d has_length = _mm256_cmp_pd(length, zero, _CMP_NEQ_UQ);
-        __m256d diffuse = as_float(dot(normal, lx, ly, lz));
-        diffuse = _mm256_and_pd(_mm256_and_pd(_mm256_cmp_pd(diffuse, zero, _CMP_GT_OQ), has_length), diffuse);
-        __m256d base = dot(mirror, lx, ly, lz);
-        base = _mm256_and_pd(_mm256_and_pd(_mm256_cmp_pd(base, zero, _CMP_GT_OQ), _mm256_and_pd(highlight, has_length)),
-                             base);
-        __m256d adds = _mm256_or_pd(_mm256_cmp_pd(diffuse, zero, _CMP_NEQ_UQ), _mm256_cmp_pd(base, zero, _CMP_NEQ_UQ));
-        __m256d lit = _mm256_and_pd(has_length, _mm256_or_pd(adds, dark_adds));
-        _mm_storeu_ps(&terms->diffuse[i], _mm256_cvtpd_ps(diffuse));
-        _mm256_storeu_pd(&terms->base[i], base);
-        terms->lit |= (uint32_t)_mm256_movemask_pd(lit) << i;
+        WideColumns light = {_mm256_setr_pd(l[0]->x, l[1]->x, l[2]->x, l[3]->x),
+                             _mm256_setr_pd(l[0]->y, l[1]->y, l[2]->y, l[3]->y),
+                             _mm256_setr_pd(l[0]->z, l[1]->z, l[2]->z, l[3]->z)};
+        WideLightLanes r = wide_light_lanes(point, normal, mirror, light, highlight, dark_adds);
+        _mm_storeu_ps(&terms->diffuse[i], _mm256_cvtpd_ps(r.diffuse));
+        _mm256_storeu_pd(&terms->base[i], r.base);
+        terms->lit |= (uint32_t)_mm256_movemask_pd(r.lit) << i;
         alignas(32) double x[WIDE], y[WIDE], z[WIDE];
-        _mm256_store_pd(x, tx);
-        _mm256_store_pd(y, ty);
-        _mm256_store_pd(z, tz);
+        _mm256_store_pd(x, r.tx);
+        _mm256_store_pd(y, r.ty);
+        _mm256_store_pd(z, r.tz);
         for (int lane = 0; lane < WIDE; ++lane)
             terms->to_light[i + lane] = {(float)x[lane], (float)y[lane], (float)z[lane]};
     }
     terms->lit &= (1u << count) - 1;
+}
+
+namespace {
+
+// a in the lower half of the lanes, b in the upper.
+WIDE_LANES __m256d halves(double a, double b)
+{
+    return _mm256_setr_pd(a, a, b, b);
+}
+
+WIDE_LANES WideColumns halves(Vector3f a, Vector3f b)
+{
+    return {halves(a.x, b.x), halves(a.y, b.y), halves(a.z, b.z)};
+}
+
+WIDE_LANES __m256d halves(bool a, bool b)
+{
+    return _mm256_castsi256_pd(_mm256_setr_epi64x(-(int64_t)a, -(int64_t)a, -(int64_t)b, -(int64_t)b));
+}
+
+}  // namespace
+
+// Two shaded points at once, one in each half of the lanes, where one or
+// two lights leave the other half idle: lights 0 and count - 1 in each half.
+WIDE_LANES static void light_terms_two_wide(const SurfaceMaterial *const m[2], const HitRecord *const hit[2],
+                                            LightTerms *const terms[2])
+{
+    Surface s[2] = {surface_of(*m[0]), surface_of(*m[1])};
+    int16_t count = light_table.count;
+    const Vector3f &first = light_table.lights[0], &last = light_table.lights[count - 1];
+    WideColumns light = {_mm256_setr_pd(first.x, last.x, first.x, last.x),
+                         _mm256_setr_pd(first.y, last.y, first.y, last.y),
+                         _mm256_setr_pd(first.z, last.z, first.z, last.z)};
+    WideLightLanes r = wide_light_lanes(halves(hit[0]->point, hit[1]->point), halves(hit[0]->normal, hit[1]->normal),
+                                        halves(hit[0]->reflect_dir, hit[1]->reflect_dir), light,
+                                        halves(s[0].highlight, s[1].highlight),
+                                        halves(!s[0].finite_color, !s[1].finite_color));
+    alignas(32) double x[WIDE], y[WIDE], z[WIDE], base[WIDE];
+    alignas(16) float diffuse[WIDE];
+    _mm256_store_pd(x, r.tx);
+    _mm256_store_pd(y, r.ty);
+    _mm256_store_pd(z, r.tz);
+    _mm256_store_pd(base, r.base);
+    _mm_store_ps(diffuse, _mm256_cvtpd_ps(r.diffuse));
+    uint32_t lit = (uint32_t)_mm256_movemask_pd(r.lit);
+    for (int k = 0; k < 2; ++k) {
+        // An only light fills both lanes of a half; the second writes past
+        // the count, inside the arrays, and is never read.
+        for (int i = 0; i < PAIR; ++i) {
+            int lane = PAIR * k + i;
+            terms[k]->to_light[i] = {(float)x[lane], (float)y[lane], (float)z[lane]};
+            terms[k]->diffuse[i] = diffuse[lane];
+            terms[k]->base[i] = base[lane];
+        }
+        terms[k]->lit = (lit >> (PAIR * k)) & ((1u << count) - 1);
+    }
+}
+
+void light_terms_of_two(const SurfaceMaterial *const m[2], const HitRecord *const hit[2], LightTerms *const terms[2])
+{
+    if (wide_lanes && light_table.count >= 1 && light_table.count <= PAIR) {
+        light_terms_two_wide(m, hit, terms);
+        return;
+    }
+    light_terms(*m[0], *hit[0], terms[0]);
+    light_terms(*m[1], *hit[1], terms[1]);
 }
 
 #else
@@ -207,6 +297,12 @@ WIDE_LANES static void light_terms_wide(const SurfaceMaterial &m, const HitRecor
 void light_terms(const SurfaceMaterial &m, const HitRecord &hit, LightTerms *terms)
 {
     light_terms_one_by_one(m, hit, terms);
+}
+
+void light_terms_of_two(const SurfaceMaterial *const m[2], const HitRecord *const hit[2], LightTerms *const terms[2])
+{
+    light_terms(*m[0], *hit[0], terms[0]);
+    light_terms(*m[1], *hit[1], terms[1]);
 }
 
 #endif

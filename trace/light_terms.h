@@ -18,5 +18,8 @@ struct LightTerms {
 };
 
 void light_terms(const SurfaceMaterial &m, const HitRecord &hit, LightTerms *terms);
+// light_terms for two shaded points, terms[k] for m[k] and hit[k]: side by
+// side where the lights are too few to fill the lanes.
+void light_terms_of_two(const SurfaceMaterial *const m[2], const HitRecord *const hit[2], LightTerms *const terms[2]);
 // The scalar form, which the vector form must agree with.
 void light_terms_one_by_one(const SurfaceMaterial &m, const HitRecord &hit, LightTerms *terms);

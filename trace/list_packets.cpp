@@ -127,7 +127,49 @@ WIDE_LANES void packet_nearest(const RaySegment s[PACKET], BatchedNearest neares
     }
 }
 
+const int WHOLE_PACKET = (1 << PACKET) - 1;
+
+// Which of the four segments of s anything meets, as lane bits.
+WIDE_LANES int packet_blocked(const RaySegment s[PACKET])
+{
+    PacketColumns p = packet_columns(s);
+    float t[PACKET];
+    int met = NO_LANE;
+    for (int32_t n = 0; n < list_batches.sphere_batches; ++n) {
+        const SphereBatch &b = list_batches.spheres[n];
+        for (int i = 0; i < BATCH_LANES; ++i) {
+            if (b.radius[i] != 0.0)
+                met |= packet_meets_sphere(p, b, i, t);
+        }
+        if (met == WHOLE_PACKET)
+            return met;
+    }
+    for (int32_t n = 0; n < list_batches.other_count && met != WHOLE_PACKET; ++n) {
+        const SceneObject &other = *list_batches.others[n].object;
+        if (other.type == OBJECT_PLANE) {
+            met |= packet_meets_plane(p, other.plane, t);
+        } else {
+            for (int k = 0; k < PACKET; ++k)
+                met |= object_hit_t(other, s[k], &t[k]) << k;
+        }
+    }
+    return met;
+}
+
 }  // namespace
+
+void packet_any_hits(const RaySegment segments[], int count, bool met[])
+{
+    for (int first = 0; first < count; first += PACKET) {
+        RaySegment s[PACKET];
+        int lanes = count - first < PACKET ? count - first : PACKET;
+        for (int k = 0; k < PACKET; ++k)
+            s[k] = segments[first + (k < lanes ? k : lanes - 1)];
+        int blocked = packet_blocked(s);
+        for (int k = 0; k < lanes; ++k)
+            met[first + k] = blocked >> k & 1;
+    }
+}
 
 bool list_packets_serve()
 {
@@ -168,6 +210,12 @@ void packet_nearest_hits(const RaySegment segments[], int count, HitRecord hits[
 {
     for (int i = 0; i < count; ++i)
         found[i] = batched_nearest_hit(segments[i], &hits[i], &surfaces[i]);
+}
+
+void packet_any_hits(const RaySegment segments[], int count, bool met[])
+{
+    for (int i = 0; i < count; ++i)
+        met[i] = batched_any_hit(segments[i]) != nullptr;
 }
 
 #endif

@@ -17,3 +17,6 @@ bool list_packets_serve();
 // hits[i] and surfaces[i].
 void packet_nearest_hits(const RaySegment segments[], int count, HitRecord hits[], const SceneObject *found[],
                          const SurfaceMaterial *surfaces[]);
+
+// batched_any_hit's answers for segments[i], i below count, in met[i].
+void packet_any_hits(const RaySegment segments[], int count, bool met[]);

@@ -37,13 +37,11 @@ static Vector3f add_light(Vector3f sum, Vector3f surface, float diffuse, float s
             (float)(((double)surface.z * diffuse + specular) + sum.z)};
 }
 
-// Inline where it is used, for the same reason.
-__attribute__((always_inline)) static inline Vector3f add_lights(Vector3f colour, const SurfaceMaterial &m,
-                                                                  const HitRecord &hit)
+// colour with what each light of `terms` adds that is not blocked. Inline
+// where it is used, for the same reason.
+__attribute__((always_inline)) static inline Vector3f sum_lights(Vector3f colour, const SurfaceMaterial &m,
+                                                                  const LightTerms &terms, uint32_t blocked)
 {
-    LightTerms terms;
-    light_terms(m, hit, &terms);
-    uint32_t blocked = lights_blocked(hit.point, terms.to_light, terms.lit);
     for (int16_t i = 0; i < light_table.count; ++i) {
         if (!(terms.lit >> i & 1) || (blocked >> i & 1))
             continue;
@@ -53,6 +51,14 @@ __attribute__((always_inline)) static inline Vector3f add_lights(Vector3f colour
         colour = add_light(colour, m.color, terms.diffuse[i], specular);
     }
     return colour;
+}
+
+__attribute__((always_inline)) static inline Vector3f add_lights(Vector3f colour, const SurfaceMaterial &m,
+                                                                  const HitRecord &hit)
+{
+    LightTerms terms;
+    light_terms(m, hit, &terms);
+    return sum_lights(colour, m, terms, lights_blocked(hit.point, terms.to_light, terms.lit));
 }
 
 // The segment along which a hit's mirror sees.
@@ -100,6 +106,56 @@ struct ShadedHit {
     float reflectivity;
 };
 
+// Where the points shaded together have more lights than this, each point's
+// shadow segments are tested by themselves, with what the tests take from
+// the point worked out once for all of them: packets of segments from
+// several points then lose.
+const int16_t MOST_LIGHTS_TOGETHER = 2;
+
+// add_lights for each hit found, into lit[k]: the light terms two points at
+// a time, the shadow segments of them all together.
+static void add_lights_together(const SceneObject *const found[], const SurfaceMaterial *const surfaces[],
+                                const HitRecord hits[], int count, Vector3f lit[])
+{
+    LightTerms terms[NEAREST_AT_ONCE];
+    const SurfaceMaterial *m[2];
+    const HitRecord *hit[2];
+    LightTerms *into[2];
+    int waiting = 0;
+    for (int k = 0; k < count; ++k) {
+        if (!found[k])
+            continue;
+        m[waiting] = surfaces[k];
+        hit[waiting] = &hits[k];
+        into[waiting++] = &terms[k];
+        if (waiting == 2) {
+            light_terms_of_two(m, hit, into);
+            waiting = 0;
+        }
+    }
+    if (waiting)
+        light_terms(*m[0], *hit[0], into[0]);
+    RaySegment shadows[NEAREST_AT_ONCE * MAX_LIGHTS];
+    int n = 0;
+    for (int k = 0; k < count; ++k) {
+        if (!found[k])
+            continue;
+        for (uint32_t left = terms[k].lit; left; left &= left - 1)
+            shadows[n++] = {hits[k].point, terms[k].to_light[__builtin_ctz(left)]};
+    }
+    bool met[NEAREST_AT_ONCE * MAX_LIGHTS];
+    packet_any_hits(shadows, n, met);
+    n = 0;
+    for (int k = 0; k < count; ++k) {
+        if (!found[k])
+            continue;
+        uint32_t blocked = 0;
+        for (uint32_t left = terms[k].lit; left; left &= left - 1)
+            blocked |= (uint32_t)met[n++] << __builtin_ctz(left);
+        lit[k] = sum_lights(AMBIENT_COLOR, *surfaces[k], terms[k], blocked);
+    }
+}
+
 // cast_ray's colours worked out depth by depth, so that the pixels' mirrors
 // at each depth search together as their primary segments do. Each colour
 // is summed from the deepest hit up, with the same operations as the
@@ -121,12 +177,19 @@ static void cast_rays_by_depth(const RaySegment segments[], int count, Vector3f 
         const SceneObject *found[NEAREST_AT_ONCE];
         const SurfaceMaterial *surfaces[NEAREST_AT_ONCE];
         nearest_hits(travelling, n, hits, found, surfaces);
+        Vector3f lit[NEAREST_AT_ONCE];
+        if (light_table.count <= MOST_LIGHTS_TOGETHER) {
+            add_lights_together(found, surfaces, hits, n, lit);
+        } else {
+            for (int k = 0; k < n; ++k)
+                lit[k] = found[k] ? add_lights(AMBIENT_COLOR, *surfaces[k], hits[k]) : BLACK;
+        }
         int next = 0;  // the mirrors to follow, in place of the segments done
         for (int k = 0; k < n; ++k) {
             if (!found[k])
                 continue;
             const SurfaceMaterial &m = *surfaces[k];
-            shaded[depth][pixel[k]] = {add_lights(AMBIENT_COLOR, m, hits[k]), m.reflectivity};
+            shaded[depth][pixel[k]] = {lit[k], m.reflectivity};
             hit_at[pixel[k]] |= (uint8_t)(1 << depth);
             if (m.reflectivity > 0.0f && depth + 1 < MAX_DEPTH) {
                 travelling[next] = mirror_segment(hits[k]);

@@ -31,23 +31,37 @@ bool same_terms(const LightTerms &a, const LightTerms &b, int16_t count)
            memcmp(a.base, b.base, count * sizeof(double)) == 0;
 }
 
-TEST(LightTermsTest, SeveralLightsAtOnceAgreeWithOneByOne)
+void some_lights(std::mt19937 &random, int16_t most)
+{
+    light_table.count = (int16_t)(random() % (most + 1));
+    for (int16_t i = 0; i < light_table.count; ++i)
+        light_table.lights[i] = some_vector(random);
+}
+
+// A shaded point, now and then on one of the lights, and its material:
+// colours that make NaN of nothing, highlights on and off.
+void some_surface(std::mt19937 &random, HitRecord *hit, SurfaceMaterial *m)
 {
     const float COLOURS[] = {0.5f, 0.0f, INFINITY, NAN};
     const float POWERS[] = {30.0f, 0.0f, -1.0f, 1e-3f};
+    *hit = {some_vector(random), some_vector(random), some_vector(random), 0.5f};
+    if (light_table.count > 0 && random() % 4 == 0)  // a light on the shaded point
+        hit->point = light_table.lights[random() % light_table.count];
+    *m = {{0.5f, COLOURS[random() % 4], 0.5f}, POWERS[random() % 4], 0.0f};
+}
+
+TEST(LightTermsTest, SeveralLightsAtOnceAgreeWithOneByOne)
+{
     for (bool wide : lane_widths()) {
         SCOPED_TRACE(wide ? "four lanes" : "two lanes");
         LaneWidth width(wide);
         std::mt19937 random(7);
         int lit = 0;
         for (int round = 0; round < 20000; ++round) {
-            light_table.count = (int16_t)(random() % (MAX_LIGHTS + 1));
-            for (int16_t i = 0; i < light_table.count; ++i)
-                light_table.lights[i] = some_vector(random);
-            HitRecord hit = {some_vector(random), some_vector(random), some_vector(random), 0.5f};
-            if (light_table.count > 0 && random() % 4 == 0)  // a light on the shaded point
-                hit.point = light_table.lights[random() % light_table.count];
-            SurfaceMaterial m = {{0.5f, COLOURS[random() % 4], 0.5f}, POWERS[random() % 4], 0.0f};
+            some_lights(random, MAX_LIGHTS);
+            HitRecord hit;
+            SurfaceMaterial m;
+            some_surface(random, &hit, &m);
             LightTerms vector, scalar;
             light_terms(m, hit, &vector);
             light_terms_one_by_one(m, hit, &scalar);
@@ -55,6 +69,36 @@ TEST(LightTermsTest, SeveralLightsAtOnceAgreeWithOneByOne)
             lit += __builtin_popcount(scalar.lit);
         }
         EXPECT_GT(lit, 20000);  // most rounds light something
+    }
+}
+
+// Two points side by side, where one or two lights leave lanes idle, each
+// with a material of its own.
+TEST(LightTermsTest, TwoPointsAtOnceAgreeWithEachAlone)
+{
+    for (bool wide : lane_widths()) {
+        SCOPED_TRACE(wide ? "four lanes" : "two lanes");
+        LaneWidth width(wide);
+        std::mt19937 random(11);
+        int lit = 0;
+        for (int round = 0; round < 20000; ++round) {
+            some_lights(random, 3);
+            HitRecord hit[2];
+            SurfaceMaterial m[2];
+            for (int k = 0; k < 2; ++k)
+                some_surface(random, &hit[k], &m[k]);
+            LightTerms together[2], alone[2];
+            const SurfaceMaterial *materials[2] = {&m[0], &m[1]};
+            const HitRecord *hits[2] = {&hit[0], &hit[1]};
+            LightTerms *into[2] = {&together[0], &together[1]};
+            light_terms_of_two(materials, hits, into);
+            for (int k = 0; k < 2; ++k) {
+                light_terms_one_by_one(m[k], hit[k], &alone[k]);
+                ASSERT_TRUE(same_terms(together[k], alone[k], light_table.count)) << "round " << round << ", point " << k;
+                lit += __builtin_popcount(alone[k].lit);
+            }
+        }
+        EXPECT_GT(lit, 10000);
     }
 }
 

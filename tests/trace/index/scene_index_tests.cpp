@@ -344,11 +344,16 @@ TEST_F(SceneIndexTest, GroupsOfSegmentsShadeAsEachAlone)
 {
     std::mt19937 random(5);
     std::uniform_real_distribution<double> nudge(-0.02, 0.02);
-    // Under the index, and small scenes, whose groups go depth by depth.
-    for (int spheres : {400, 3, 14})
+    // Under the index, and small scenes, whose groups go depth by depth, and
+    // with one or two lights test their shadow segments together.
+    struct Scene {
+        int spheres, lights;
+    };
+    for (Scene scene : {Scene{400, 3}, Scene{3, 1}, Scene{3, 2}, Scene{14, 2}, Scene{14, 3}})
     for (bool wide : lane_widths()) {
         LaneWidth width(wide);
-        make_scene(random, {1, 0}, spheres, spheres > 100, 0, 3);
+        int spheres = scene.spheres;
+        make_scene(random, {1, 0}, spheres, spheres > 100, 0, scene.lights);
         int lit = 0;
         for (int i = 0; i < 30000; ++i) {
             int count = i % NEAREST_AT_ONCE + 1;
@@ -368,8 +373,8 @@ TEST_F(SceneIndexTest, GroupsOfSegmentsShadeAsEachAlone)
             for (int k = 0; k < count; ++k) {
                 Vector3f alone = cast_ray(group[k], 0);
                 ASSERT_EQ(memcmp(&alone, &together[k], sizeof alone), 0)
-                    << spheres << " spheres, group " << i << ", segment " << k << (wide ? ", wide" : ", narrow")
-                    << " lanes";
+                    << spheres << " spheres, " << scene.lights << " lights, group " << i << ", segment " << k
+                    << (wide ? ", wide" : ", narrow") << " lanes";
                 lit += alone.x > AMBIENT_COLOR.x;
             }
         }
