@@ -21,9 +21,11 @@ struct PacketColumns {
     WideAlong along;
 };
 
+// Gathered as floats and widened at once: exact, and fewer steps than
+// widening each.
 WIDE_LANES __m256d column(const RaySegment s[PACKET], Vector3f RaySegment::*end, float Vector3f::*axis)
 {
-    return _mm256_setr_pd((s[0].*end).*axis, (s[1].*end).*axis, (s[2].*end).*axis, (s[3].*end).*axis);
+    return _mm256_cvtps_pd(_mm_setr_ps((s[0].*end).*axis, (s[1].*end).*axis, (s[2].*end).*axis, (s[3].*end).*axis));
 }
 
 WIDE_LANES PacketColumns packet_columns(const RaySegment s[PACKET])
