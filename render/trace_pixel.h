@@ -23,7 +23,7 @@ const int16_t PIXELS_AT_ONCE = NEAREST_AT_ONCE;
 inline int16_t trace_pixels(const CameraBasis &basis, int16_t x, int16_t step, int16_t width, int16_t row,
                             Rgb8 out[PIXELS_AT_ONCE])
 {
-    RaySegment segments[PIXELS_AT_ONCE] = {};
+    RaySegment segments[PIXELS_AT_ONCE];
     int16_t count = 0;
     for (int16_t left = x; count < PIXELS_AT_ONCE && left < width; left = (int16_t)(left + step))
         ++count;
