@@ -15,18 +15,26 @@ CameraBasis camera_basis(Vector3f position, Vector3f target)
     return {r, u, f};
 }
 
-Vector3f image_plane_point(int16_t px, int16_t py)
+static float image_plane_x(int16_t px)
 {
-    float x = (float)((((double)px / xres) - 0.5) * 2.0 * aspect);
-    float y = (float)((0.5 - ((double)py / yres)) * 2.0);
-    return {x, y, 0.0f};
+    return (float)((((double)px / xres) - 0.5) * 2.0 * aspect);
 }
 
-RaySegment primary_ray_through(const CameraBasis &basis, int16_t px, int16_t py)
+static float image_plane_y(int16_t py)
 {
-    Vector3f p = image_plane_point(px, py);
+    return (float)((0.5 - ((double)py / yres)) * 2.0);
+}
+
+Vector3f image_plane_point(int16_t px, int16_t py)
+{
+    return {image_plane_x(px), image_plane_y(py), 0.0f};
+}
+
+// The segment through the point (x, y) of the image plane.
+static RaySegment primary_ray_at(const CameraBasis &basis, float x, float y)
+{
     // Scaled in camera space, then rotated into the world.
-    Vector3f q = {stored_float((float)((double)p.x * RAY_REACH)), stored_float((float)((double)p.y * RAY_REACH)),
+    Vector3f q = {stored_float((float)((double)x * RAY_REACH)), stored_float((float)((double)y * RAY_REACH)),
                   (float)((double)IMAGE_PLANE_DISTANCE * RAY_REACH)};
     const Vector3f &r = basis.right;
     const Vector3f &u = basis.up;
@@ -37,6 +45,11 @@ RaySegment primary_ray_through(const CameraBasis &basis, int16_t px, int16_t py)
     return {camera.position, dir};
 }
 
+RaySegment primary_ray_through(const CameraBasis &basis, int16_t px, int16_t py)
+{
+    return primary_ray_at(basis, image_plane_x(px), image_plane_y(py));
+}
+
 RaySegment primary_ray_for_pixel(int16_t px, int16_t py)
 {
     return primary_ray_through(camera_basis(camera.position, camera.target), px, py);
@@ -45,6 +58,7 @@ RaySegment primary_ray_for_pixel(int16_t px, int16_t py)
 void primary_rays_through(const CameraBasis &basis, int16_t px, int16_t step, int16_t count, int16_t py,
                           RaySegment segments[])
 {
+    float y = image_plane_y(py);  // the row's, once
     for (int16_t i = 0; i < count; ++i, px = (int16_t)(px + step))
-        segments[i] = primary_ray_through(basis, px, py);
+        segments[i] = primary_ray_at(basis, image_plane_x(px), y);
 }

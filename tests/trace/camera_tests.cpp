@@ -89,6 +89,24 @@ TEST_F(CameraTest, FovNumberChangesNothing)
     EXPECT_TRUE(same_bits(primary_ray_for_pixel(17, 33).dir, narrow.dir));
 }
 
+// A row's segments in one call, as the render asks for them: each the
+// segment of its own pixel.
+TEST_F(CameraTest, RowsOfSegmentsAreEachPixelsOwn)
+{
+    set_image_size(320, 240);
+    camera = {{1, 2, -7}, {0.3f, 0.1f, 2}, 45};
+    CameraBasis basis = camera_basis(camera.position, camera.target);
+    for (int16_t step : {1, 4}) {
+        RaySegment row[8];
+        primary_rays_through(basis, 3, step, 8, 117, row);
+        for (int16_t i = 0; i < 8; ++i) {
+            RaySegment alone = primary_ray_through(basis, (int16_t)(3 + i * step), 117);
+            EXPECT_TRUE(same_bits(row[i].dir, alone.dir) && same_bits(row[i].origin, alone.origin))
+                << "step " << step << ", pixel " << i;
+        }
+    }
+}
+
 TEST_F(CameraTest, TargetOnThePositionGivesNaNDirections)
 {
     set_image_size(320, 240);
