@@ -50,56 +50,60 @@ void some_surface(std::mt19937 &random, HitRecord *hit, SurfaceMaterial *m)
     *m = {{0.5f, COLOURS[random() % 4], 0.5f}, POWERS[random() % 4], 0.0f};
 }
 
-TEST(LightTermsTest, SeveralLightsAtOnceAgreeWithOneByOne)
+// check(random, round) for many rounds with each lane width the CPU has,
+// the same draws for each; check returns how many lights it saw lit.
+template <typename Check>
+void every_lane_width(uint32_t seed, int least_lit, Check check)
 {
     for (bool wide : lane_widths()) {
         SCOPED_TRACE(wide ? "four lanes" : "two lanes");
         LaneWidth width(wide);
-        std::mt19937 random(7);
+        std::mt19937 random(seed);
         int lit = 0;
-        for (int round = 0; round < 20000; ++round) {
-            some_lights(random, MAX_LIGHTS);
-            HitRecord hit;
-            SurfaceMaterial m;
-            some_surface(random, &hit, &m);
-            LightTerms vector, scalar;
-            light_terms(m, hit, &vector);
-            light_terms_one_by_one(m, hit, &scalar);
-            ASSERT_TRUE(same_terms(vector, scalar, light_table.count)) << "round " << round;
-            lit += __builtin_popcount(scalar.lit);
-        }
-        EXPECT_GT(lit, 20000);  // most rounds light something
+        for (int round = 0; round < 20000 && !::testing::Test::HasFailure(); ++round)
+            lit += check(random, round);
+        EXPECT_GT(lit, least_lit);  // most rounds light something
     }
+}
+
+TEST(LightTermsTest, SeveralLightsAtOnceAgreeWithOneByOne)
+{
+    every_lane_width(7, 20000, [](std::mt19937 &random, int round) {
+        some_lights(random, MAX_LIGHTS);
+        HitRecord hit;
+        SurfaceMaterial m;
+        some_surface(random, &hit, &m);
+        LightTerms vector, scalar;
+        light_terms(m, hit, &vector);
+        light_terms_one_by_one(m, hit, &scalar);
+        EXPECT_TRUE(same_terms(vector, scalar, light_table.count)) << "round " << round;
+        return __builtin_popcount(scalar.lit);
+    });
 }
 
 // Two points side by side, where one or two lights leave lanes idle, each
 // with a material of its own.
 TEST(LightTermsTest, TwoPointsAtOnceAgreeWithEachAlone)
 {
-    for (bool wide : lane_widths()) {
-        SCOPED_TRACE(wide ? "four lanes" : "two lanes");
-        LaneWidth width(wide);
-        std::mt19937 random(11);
+    every_lane_width(11, 10000, [](std::mt19937 &random, int round) {
+        some_lights(random, 3);
+        HitRecord hit[2];
+        SurfaceMaterial m[2];
+        for (int k = 0; k < 2; ++k)
+            some_surface(random, &hit[k], &m[k]);
+        LightTerms together[2], alone[2];
+        const SurfaceMaterial *materials[2] = {&m[0], &m[1]};
+        const HitRecord *hits[2] = {&hit[0], &hit[1]};
+        LightTerms *into[2] = {&together[0], &together[1]};
+        light_terms_of_two(materials, hits, into);
         int lit = 0;
-        for (int round = 0; round < 20000; ++round) {
-            some_lights(random, 3);
-            HitRecord hit[2];
-            SurfaceMaterial m[2];
-            for (int k = 0; k < 2; ++k)
-                some_surface(random, &hit[k], &m[k]);
-            LightTerms together[2], alone[2];
-            const SurfaceMaterial *materials[2] = {&m[0], &m[1]};
-            const HitRecord *hits[2] = {&hit[0], &hit[1]};
-            LightTerms *into[2] = {&together[0], &together[1]};
-            light_terms_of_two(materials, hits, into);
-            for (int k = 0; k < 2; ++k) {
-                light_terms_one_by_one(m[k], hit[k], &alone[k]);
-                ASSERT_TRUE(same_terms(together[k], alone[k], light_table.count)) << "round " << round << ", point " << k;
-                lit += __builtin_popcount(alone[k].lit);
-            }
+        for (int k = 0; k < 2; ++k) {
+            light_terms_one_by_one(m[k], hit[k], &alone[k]);
+            EXPECT_TRUE(same_terms(together[k], alone[k], light_table.count)) << "round " << round << ", point " << k;
+            lit += __builtin_popcount(alone[k].lit);
         }
-        EXPECT_GT(lit, 10000);
-    }
+        return lit;
+    });
 }
 
 TEST(LightTermsTest, WhatLightsNothingNeedsNoShadowTest)
