@@ -1,9 +1,9 @@
-// A small scene's nearest hits for several segments at once: the segments
-// in the four double lanes of AVX, each sphere of the batches tried on four
-// of them together, in each lane sphere_hit_t's operations in its order.
-// The answers are batched_nearest_hit's to the bit. Without AVX, and where
-// the vector unit does not round as the scalar code, the segments go one
-// by one.
+// A small scene's searches for several segments at once: the segments in
+// the four double lanes of AVX, each sphere of the batches tried on four of
+// them together, in each lane sphere_hit_t's operations in its order (and
+// plane_hit_t's for the planes). The answers are batched_nearest_hit's and
+// batched_any_hit's to the bit. Without AVX, and where the vector unit does
+// not round as the scalar code, the segments go one by one.
 #pragma once
 
 #include "scene/scene_model.h"
