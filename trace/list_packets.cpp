@@ -202,11 +202,6 @@ void packet_nearest_hits(const RaySegment segments[], int count, HitRecord hits[
 
 #else  // one by one
 
-bool list_packets_serve()
-{
-    return false;
-}
-
 void packet_nearest_hits(const RaySegment segments[], int count, HitRecord hits[], const SceneObject *found[],
                          const SurfaceMaterial *surfaces[])
 {

@@ -10,8 +10,17 @@
 #include "trace/hit_record.h"
 
 // Whether the searches of a small scene go by packets: its batches are
-// built and the four-lane form may be used.
+// built and the four-lane form may be used. Never where the vector unit
+// does not round as the scalar code: there the compiler leaves out all
+// that serves them (DOS has 64 KiB for code and data).
+#if defined(__SSE2__)
 bool list_packets_serve();
+#else
+constexpr bool list_packets_serve()
+{
+    return false;
+}
+#endif
 
 // batched_nearest_hit's answers for segments[i], i below count: found[i],
 // hits[i] and surfaces[i].
