@@ -136,7 +136,8 @@ void light_terms(const SurfaceMaterial &m, const HitRecord &hit, LightTerms *ter
 
 namespace {
 
-// A coordinate in four lanes: the same value in each, or one a lane.
+// A vector, each coordinate in four lanes: the same value in each, or one
+// a lane.
 struct WideColumns {
     __m256d x, y, z;
 };

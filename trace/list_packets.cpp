@@ -94,6 +94,19 @@ WIDE_LANES int packet_meets_plane(const PacketColumns &p, const PlaneGeometry &p
     return _mm256_movemask_pd(met);
 }
 
+// What one of the others (a plane as a rule) meets of the packet, as lane
+// bits, each lane's t in t[k].
+WIDE_LANES int packet_meets_other(const PacketColumns &p, const RaySegment s[PACKET], const SceneObject &other,
+                                  float t[PACKET])
+{
+    if (other.type == OBJECT_PLANE)
+        return packet_meets_plane(p, other.plane, t);
+    int met = NO_LANE;
+    for (int k = 0; k < PACKET; ++k)
+        met |= object_hit_t(other, s[k], &t[k]) << k;
+    return met;
+}
+
 // The nearest of the list for the four segments of s.
 WIDE_LANES void packet_nearest(const RaySegment s[PACKET], BatchedNearest nearest[PACKET])
 {
@@ -115,14 +128,7 @@ WIDE_LANES void packet_nearest(const RaySegment s[PACKET], BatchedNearest neares
     for (int32_t n = 0; n < list_batches.other_count; ++n) {
         const BatchedOther &o = list_batches.others[n];
         float t[PACKET];
-        int met = 0;
-        if (o.object->type == OBJECT_PLANE) {
-            met = packet_meets_plane(p, o.object->plane, t);
-        } else {
-            for (int k = 0; k < PACKET; ++k)
-                met |= object_hit_t(*o.object, s[k], &t[k]) << k;
-        }
-        for (; met; met &= met - 1) {
+        for (int met = packet_meets_other(p, s, *o.object, t); met; met &= met - 1) {
             int k = __builtin_ctz(met);
             consider(&nearest[k], o.object, t[k], o.order);
         }
@@ -146,16 +152,19 @@ WIDE_LANES int packet_blocked(const RaySegment s[PACKET])
         if (met == WHOLE_PACKET)
             return met;
     }
-    for (int32_t n = 0; n < list_batches.other_count && met != WHOLE_PACKET; ++n) {
-        const SceneObject &other = *list_batches.others[n].object;
-        if (other.type == OBJECT_PLANE) {
-            met |= packet_meets_plane(p, other.plane, t);
-        } else {
-            for (int k = 0; k < PACKET; ++k)
-                met |= object_hit_t(other, s[k], &t[k]) << k;
-        }
-    }
+    for (int32_t n = 0; n < list_batches.other_count && met != WHOLE_PACKET; ++n)
+        met |= packet_meets_other(p, s, *list_batches.others[n].object, t);
     return met;
+}
+
+// Segments first on of segments[], up to a packet, into s: how many. A
+// short last packet repeats its last segment in the lanes left.
+int fill_packet(const RaySegment segments[], int count, int first, RaySegment s[PACKET])
+{
+    int lanes = count - first < PACKET ? count - first : PACKET;
+    for (int k = 0; k < PACKET; ++k)
+        s[k] = segments[first + (k < lanes ? k : lanes - 1)];
+    return lanes;
 }
 
 }  // namespace
@@ -164,9 +173,7 @@ void packet_any_hits(const RaySegment segments[], int count, bool met[])
 {
     for (int first = 0; first < count; first += PACKET) {
         RaySegment s[PACKET];
-        int lanes = count - first < PACKET ? count - first : PACKET;
-        for (int k = 0; k < PACKET; ++k)
-            s[k] = segments[first + (k < lanes ? k : lanes - 1)];
+        int lanes = fill_packet(segments, count, first, s);
         int blocked = packet_blocked(s);
         for (int k = 0; k < lanes; ++k)
             met[first + k] = blocked >> k & 1;
@@ -182,11 +189,8 @@ void packet_nearest_hits(const RaySegment segments[], int count, HitRecord hits[
                          const SurfaceMaterial *surfaces[])
 {
     for (int first = 0; first < count; first += PACKET) {
-        // A short last packet repeats its last segment in the lanes left.
         RaySegment s[PACKET];
-        int lanes = count - first < PACKET ? count - first : PACKET;
-        for (int k = 0; k < PACKET; ++k)
-            s[k] = segments[first + (k < lanes ? k : lanes - 1)];
+        int lanes = fill_packet(segments, count, first, s);
         BatchedNearest nearest[PACKET];
         packet_nearest(s, nearest);
         for (int k = 0; k < lanes; ++k) {
