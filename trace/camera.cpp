@@ -2,6 +2,7 @@
 
 #include "base/frame.h"
 #include "scene/scene_model.h"
+#include "trace/exact_lanes.h"
 #include "trace/hit_record.h"
 
 CameraBasis camera_basis(Vector3f position, Vector3f target)
@@ -55,10 +56,60 @@ RaySegment primary_ray_for_pixel(int16_t px, int16_t py)
     return primary_ray_through(camera_basis(camera.position, camera.target), px, py);
 }
 
+#if defined(__SSE2__)
+// A row's segments four at a time, a pixel in each double lane, with
+// image_plane_x's and primary_ray_at's operations in their order; returns
+// how many it made. Without it the divisions of one pixel after another
+// are what the row waits on.
+WIDE_LANES static int16_t primary_rays_in_fours(const CameraBasis &basis, int16_t px, int16_t step, int16_t count,
+                                               float y, RaySegment segments[])
+{
+    const float Vector3f::*axes[3] = {&Vector3f::x, &Vector3f::y, &Vector3f::z};
+    double qy = (float)((double)y * RAY_REACH);
+    double qz = (float)((double)IMAGE_PLANE_DISTANCE * RAY_REACH);
+    __m256d right[3], up[3], forward[3];  // the products of q.y and q.z are the row's
+    for (int a = 0; a < 3; ++a) {
+        right[a] = _mm256_set1_pd(basis.right.*axes[a]);
+        up[a] = _mm256_set1_pd(qy * basis.up.*axes[a]);
+        forward[a] = _mm256_set1_pd(qz * basis.forward.*axes[a]);
+    }
+    __m256d width = _mm256_set1_pd(xres);
+    __m256d half = _mm256_set1_pd(0.5), two = _mm256_set1_pd(2.0), wide = _mm256_set1_pd(aspect);
+    __m256d reach = _mm256_set1_pd(RAY_REACH);
+    __m256d pixel = _mm256_setr_pd(px, px + step, px + 2 * step, px + 3 * step);
+    __m256d next = _mm256_set1_pd(4 * step);
+    int16_t i = 0;
+    for (; i + 4 <= count; i = (int16_t)(i + 4), pixel = _mm256_add_pd(pixel, next)) {
+        __m256d x = as_float(_mm256_mul_pd(
+            _mm256_mul_pd(_mm256_sub_pd(_mm256_div_pd(pixel, width), half), two), wide));
+        __m256d qx = as_float(_mm256_mul_pd(x, reach));
+        __m128 dir[4];  // lane k of dir[a]: axis a of pixel k's direction
+        for (int a = 0; a < 3; ++a)
+            dir[a] = _mm256_cvtpd_ps(_mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(qx, right[a]), up[a]), forward[a]));
+        dir[3] = _mm_setzero_ps();
+        _MM_TRANSPOSE4_PS(dir[0], dir[1], dir[2], dir[3]);  // now dir[k]: pixel k's x, y, z
+        for (int k = 0; k < 4; ++k) {
+            RaySegment &s = segments[i + k];
+            s.origin = camera.position;
+            _mm_storel_pi((__m64 *)&s.dir.x, dir[k]);
+            _mm_store_ss(&s.dir.z, _mm_movehl_ps(dir[k], dir[k]));
+        }
+    }
+    return i;
+}
+#endif
+
 void primary_rays_through(const CameraBasis &basis, int16_t px, int16_t step, int16_t count, int16_t py,
                           RaySegment segments[])
 {
     float y = image_plane_y(py);  // the row's, once
-    for (int16_t i = 0; i < count; ++i, px = (int16_t)(px + step))
+    int16_t i = 0;
+#if defined(__SSE2__)
+    if (wide_lanes) {
+        i = primary_rays_in_fours(basis, px, step, count, y, segments);
+        px = (int16_t)(px + i * step);
+    }
+#endif
+    for (; i < count; ++i, px = (int16_t)(px + step))
         segments[i] = primary_ray_at(basis, image_plane_x(px), y);
 }

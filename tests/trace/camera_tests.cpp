@@ -90,19 +90,37 @@ TEST_F(CameraTest, FovNumberChangesNothing)
 }
 
 // A row's segments in one call, as the render asks for them: each the
-// segment of its own pixel.
+// segment of its own pixel, with each lane width, whatever the count, the
+// step and the screen.
 TEST_F(CameraTest, RowsOfSegmentsAreEachPixelsOwn)
 {
-    set_image_size(320, 240);
-    camera = {{1, 2, -7}, {0.3f, 0.1f, 2}, 45};
-    CameraBasis basis = camera_basis(camera.position, camera.target);
-    for (int16_t step : {1, 4}) {
-        RaySegment row[8];
-        primary_rays_through(basis, 3, step, 8, 117, row);
-        for (int16_t i = 0; i < 8; ++i) {
-            RaySegment alone = primary_ray_through(basis, (int16_t)(3 + i * step), 117);
-            EXPECT_TRUE(same_bits(row[i].dir, alone.dir) && same_bits(row[i].origin, alone.origin))
-                << "step " << step << ", pixel " << i;
+    struct Screen {
+        int16_t width, height;
+        CameraSetup camera;
+    };
+    const Screen screens[] = {{320, 240, {{1, 2, -7}, {0.3f, 0.1f, 2}, 45}},
+                              {320, 200, {{-3.7f, 0.9f, 5}, {2, -1.1f, -0.4f}, 45}},
+                              {7, 3, {{0, 0, -10}, {0, 0, 0}, 45}}};
+    for (bool wide : lane_widths()) {
+        LaneWidth width(wide);
+        for (const Screen &screen : screens) {
+            set_image_size(screen.width, screen.height);
+            camera = screen.camera;
+            CameraBasis basis = camera_basis(camera.position, camera.target);
+            for (int16_t step : {1, 4})
+                for (int16_t count = 1; count <= 8; ++count)
+                    for (int16_t py = 0; py < screen.height; py = (int16_t)(py + 1 + screen.height / 5))
+                        for (int16_t px = 0; px + (count - 1) * step < screen.width; px = (int16_t)(px + 13)) {
+                            RaySegment row[8];
+                            primary_rays_through(basis, px, step, count, py, row);
+                            for (int16_t i = 0; i < count; ++i) {
+                                RaySegment alone = primary_ray_through(basis, (int16_t)(px + i * step), py);
+                                ASSERT_TRUE(same_bits(row[i].dir, alone.dir) && same_bits(row[i].origin, alone.origin))
+                                    << (wide ? "four lanes, " : "two lanes, ") << screen.width << "x" << screen.height
+                                    << ", step " << step << ", count " << count << ", pixel " << px + i * step << ","
+                                    << py;
+                            }
+                        }
         }
     }
 }
