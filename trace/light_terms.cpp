@@ -249,8 +249,9 @@ WIDE_LANES __m256d halves(bool a, bool b)
 
 // Two shaded points at once, one in each half of the lanes, where one or
 // two lights leave the other half idle: lights 0 and count - 1 in each half.
+// With `shadows`, the shadow segments go there instead of to_light.
 WIDE_LANES static void light_terms_two_wide(const SurfaceMaterial *const m[2], const HitRecord *const hit[2],
-                                            LightTerms *const terms[2])
+                                            LightTerms *const terms[2], SegmentColumns *shadows)
 {
     Surface s[2] = {surface_of(*m[0]), surface_of(*m[1])};
     int16_t count = light_table.count;
@@ -258,15 +259,25 @@ WIDE_LANES static void light_terms_two_wide(const SurfaceMaterial *const m[2], c
     WideColumns light = {_mm256_setr_pd(first.x, last.x, first.x, last.x),
                          _mm256_setr_pd(first.y, last.y, first.y, last.y),
                          _mm256_setr_pd(first.z, last.z, first.z, last.z)};
-    WideLightLanes r = wide_light_lanes(halves(hit[0]->point, hit[1]->point), halves(hit[0]->normal, hit[1]->normal),
+    WideColumns point = halves(hit[0]->point, hit[1]->point);
+    WideLightLanes r = wide_light_lanes(point, halves(hit[0]->normal, hit[1]->normal),
                                         halves(hit[0]->reflect_dir, hit[1]->reflect_dir), light,
                                         halves(s[0].highlight, s[1].highlight),
                                         halves(!s[0].finite_color, !s[1].finite_color));
     alignas(32) double x[WIDE], y[WIDE], z[WIDE], base[WIDE];
     alignas(16) float diffuse[WIDE];
-    _mm256_store_pd(x, r.tx);
-    _mm256_store_pd(y, r.ty);
-    _mm256_store_pd(z, r.tz);
+    if (shadows) {
+        _mm256_store_pd(shadows->origin[0], point.x);
+        _mm256_store_pd(shadows->origin[1], point.y);
+        _mm256_store_pd(shadows->origin[2], point.z);
+        _mm256_store_pd(shadows->dir[0], r.tx);
+        _mm256_store_pd(shadows->dir[1], r.ty);
+        _mm256_store_pd(shadows->dir[2], r.tz);
+    } else {
+        _mm256_store_pd(x, r.tx);
+        _mm256_store_pd(y, r.ty);
+        _mm256_store_pd(z, r.tz);
+    }
     _mm256_store_pd(base, r.base);
     _mm_store_ps(diffuse, _mm256_cvtpd_ps(r.diffuse));
     uint32_t lit = (uint32_t)_mm256_movemask_pd(r.lit);
@@ -275,7 +286,8 @@ WIDE_LANES static void light_terms_two_wide(const SurfaceMaterial *const m[2], c
         // the count, inside the arrays, and is never read.
         for (int i = 0; i < PAIR; ++i) {
             int lane = PAIR * k + i;
-            terms[k]->to_light[i] = {(float)x[lane], (float)y[lane], (float)z[lane]};
+            if (!shadows)
+                terms[k]->to_light[i] = {(float)x[lane], (float)y[lane], (float)z[lane]};
             terms[k]->diffuse[i] = diffuse[lane];
             terms[k]->base[i] = base[lane];
         }
@@ -286,11 +298,22 @@ WIDE_LANES static void light_terms_two_wide(const SurfaceMaterial *const m[2], c
 void light_terms_of_two(const SurfaceMaterial *const m[2], const HitRecord *const hit[2], LightTerms *const terms[2])
 {
     if (wide_lanes && light_table.count >= 1 && light_table.count <= PAIR) {
-        light_terms_two_wide(m, hit, terms);
+        light_terms_two_wide(m, hit, terms, nullptr);
         return;
     }
     light_terms(*m[0], *hit[0], terms[0]);
     light_terms(*m[1], *hit[1], terms[1]);
+}
+
+bool light_pairs_in_lanes()
+{
+    return wide_lanes && light_table.count == PAIR;
+}
+
+void light_terms_and_shadows_of_two(const SurfaceMaterial *const m[2], const HitRecord *const hit[2],
+                                    LightTerms *const terms[2], SegmentColumns *shadows)
+{
+    light_terms_two_wide(m, hit, terms, shadows);
 }
 
 #else
@@ -304,6 +327,25 @@ void light_terms_of_two(const SurfaceMaterial *const m[2], const HitRecord *cons
 {
     light_terms(*m[0], *hit[0], terms[0]);
     light_terms(*m[1], *hit[1], terms[1]);
+}
+
+bool light_pairs_in_lanes()
+{
+    return false;
+}
+
+void light_terms_and_shadows_of_two(const SurfaceMaterial *const m[2], const HitRecord *const hit[2],
+                                    LightTerms *const terms[2], SegmentColumns *shadows)
+{
+    light_terms_of_two(m, hit, terms);
+    for (int k = 0; k < 2; ++k) {
+        for (int i = 0; i < 2; ++i) {
+            const Vector3f &o = hit[k]->point, &d = terms[k]->to_light[i < light_table.count ? i : 0];
+            int lane = 2 * k + i;
+            shadows->origin[0][lane] = o.x, shadows->origin[1][lane] = o.y, shadows->origin[2][lane] = o.z;
+            shadows->dir[0][lane] = d.x, shadows->dir[1][lane] = d.y, shadows->dir[2][lane] = d.z;
+        }
+    }
 }
 
 #endif

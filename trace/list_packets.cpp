@@ -28,21 +28,45 @@ WIDE_LANES __m256d column(const RaySegment s[PACKET], Vector3f RaySegment::*end,
     return _mm256_cvtps_pd(_mm_setr_ps((s[0].*end).*axis, (s[1].*end).*axis, (s[2].*end).*axis, (s[3].*end).*axis));
 }
 
+// What the sphere tests take from the segments besides their coordinates.
+WIDE_LANES void packet_terms(PacketColumns *p)
+{
+    __m256d two = _mm256_set1_pd(2.0);
+    for (int k = 0; k < 3; ++k) {
+        p->origin_squares[k] = _mm256_mul_pd(p->origin[k], p->origin[k]);
+        p->twice_dir[k] = _mm256_mul_pd(two, p->dir[k]);
+    }
+    const __m256d *d = p->dir;
+    __m256d a = as_float(_mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(d[0], d[0]), _mm256_mul_pd(d[1], d[1])),
+                                       _mm256_mul_pd(d[2], d[2])));
+    p->along = {_mm256_mul_pd(two, a), _mm256_mul_pd(_mm256_set1_pd(4.0), a),
+                _mm256_cmp_pd(a, _mm256_setzero_pd(), _CMP_NEQ_UQ)};
+}
+
 WIDE_LANES PacketColumns packet_columns(const RaySegment s[PACKET])
 {
     static constexpr float Vector3f::*AXES[3] = {&Vector3f::x, &Vector3f::y, &Vector3f::z};
     PacketColumns p;
-    __m256d two = _mm256_set1_pd(2.0);
     for (int k = 0; k < 3; ++k) {
         p.origin[k] = column(s, &RaySegment::origin, AXES[k]);
-        p.origin_squares[k] = _mm256_mul_pd(p.origin[k], p.origin[k]);
         p.dir[k] = column(s, &RaySegment::dir, AXES[k]);
-        p.twice_dir[k] = _mm256_mul_pd(two, p.dir[k]);
     }
-    __m256d a = as_float(_mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(p.dir[0], p.dir[0]), _mm256_mul_pd(p.dir[1], p.dir[1])),
-                                       _mm256_mul_pd(p.dir[2], p.dir[2])));
-    p.along = {_mm256_mul_pd(two, a), _mm256_mul_pd(_mm256_set1_pd(4.0), a),
-               _mm256_cmp_pd(a, _mm256_setzero_pd(), _CMP_NEQ_UQ)};
+    packet_terms(&p);
+    return p;
+}
+
+// The columns of four segments given as their coordinates' columns.
+WIDE_LANES PacketColumns packet_columns(const SegmentColumns &columns)
+{
+    PacketColumns p;
+    for (int k = 0; k < 3; ++k) {
+        p.origin[k] = _mm256_load_pd(columns.origin[k]);
+        p.dir[k] = _mm256_load_pd(columns.dir[k]);
+        // Through registers: a plain copy is made in halves, which the
+        // loads of whole registers then wait for.
+        asm("" : "+x"(p.origin[k]), "+x"(p.dir[k]));
+    }
+    packet_terms(&p);
     return p;
 }
 
@@ -94,16 +118,26 @@ WIDE_LANES int packet_meets_plane(const PacketColumns &p, const PlaneGeometry &p
     return _mm256_movemask_pd(met);
 }
 
+// Lane k's segment of p, as it was before widening.
+WIDE_LANES RaySegment lane_segment(const PacketColumns &p, int k)
+{
+    alignas(32) double o[3][PACKET], d[3][PACKET];
+    for (int a = 0; a < 3; ++a) {
+        _mm256_store_pd(o[a], p.origin[a]);
+        _mm256_store_pd(d[a], p.dir[a]);
+    }
+    return {{(float)o[0][k], (float)o[1][k], (float)o[2][k]}, {(float)d[0][k], (float)d[1][k], (float)d[2][k]}};
+}
+
 // What one of the others (a plane as a rule) meets of the packet, as lane
 // bits, each lane's t in t[k].
-WIDE_LANES int packet_meets_other(const PacketColumns &p, const RaySegment s[PACKET], const SceneObject &other,
-                                  float t[PACKET])
+WIDE_LANES int packet_meets_other(const PacketColumns &p, const SceneObject &other, float t[PACKET])
 {
     if (other.type == OBJECT_PLANE)
         return packet_meets_plane(p, other.plane, t);
     int met = NO_LANE;
     for (int k = 0; k < PACKET; ++k)
-        met |= object_hit_t(other, s[k], &t[k]) << k;
+        met |= object_hit_t(other, lane_segment(p, k), &t[k]) << k;
     return met;
 }
 
@@ -128,7 +162,7 @@ WIDE_LANES void packet_nearest(const RaySegment s[PACKET], BatchedNearest neares
     for (int32_t n = 0; n < list_batches.other_count; ++n) {
         const BatchedOther &o = list_batches.others[n];
         float t[PACKET];
-        for (int met = packet_meets_other(p, s, *o.object, t); met; met &= met - 1) {
+        for (int met = packet_meets_other(p, *o.object, t); met; met &= met - 1) {
             int k = __builtin_ctz(met);
             consider(&nearest[k], o.object, t[k], o.order);
         }
@@ -137,10 +171,9 @@ WIDE_LANES void packet_nearest(const RaySegment s[PACKET], BatchedNearest neares
 
 const int WHOLE_PACKET = (1 << PACKET) - 1;
 
-// Which of the four segments of s anything meets, as lane bits.
-WIDE_LANES int packet_blocked(const RaySegment s[PACKET])
+// Which of the four segments of p anything meets, as lane bits.
+WIDE_LANES int packet_blocked(const PacketColumns &p)
 {
-    PacketColumns p = packet_columns(s);
     float t[PACKET];
     int met = NO_LANE;
     for (int32_t n = 0; n < list_batches.sphere_batches; ++n) {
@@ -153,8 +186,13 @@ WIDE_LANES int packet_blocked(const RaySegment s[PACKET])
             return met;
     }
     for (int32_t n = 0; n < list_batches.other_count && met != WHOLE_PACKET; ++n)
-        met |= packet_meets_other(p, s, *list_batches.others[n].object, t);
+        met |= packet_meets_other(p, *list_batches.others[n].object, t);
     return met;
+}
+
+WIDE_LANES int packet_blocked(const RaySegment s[PACKET])
+{
+    return packet_blocked(packet_columns(s));
 }
 
 // Segments first on of segments[], up to a packet, into s: how many. A
@@ -178,6 +216,11 @@ void packet_any_hits(const RaySegment segments[], int count, bool met[])
         for (int k = 0; k < lanes; ++k)
             met[first + k] = blocked >> k & 1;
     }
+}
+
+WIDE_LANES int packet_blocked_columns(const SegmentColumns &columns)
+{
+    return packet_blocked(packet_columns(columns));
 }
 
 bool list_packets_serve()
@@ -217,6 +260,17 @@ void packet_any_hits(const RaySegment segments[], int count, bool met[])
 {
     for (int i = 0; i < count; ++i)
         met[i] = batched_any_hit(segments[i]) != nullptr;
+}
+
+int packet_blocked_columns(const SegmentColumns &columns)
+{
+    int met = 0;
+    for (int k = 0; k < 4; ++k) {
+        const double(&o)[3][4] = columns.origin, (&d)[3][4] = columns.dir;
+        RaySegment s = {{(float)o[0][k], (float)o[1][k], (float)o[2][k]}, {(float)d[0][k], (float)d[1][k], (float)d[2][k]}};
+        met |= (batched_any_hit(s) != nullptr) << k;
+    }
+    return met;
 }
 
 #endif

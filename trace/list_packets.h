@@ -29,3 +29,14 @@ void packet_nearest_hits(const RaySegment segments[], int count, HitRecord hits[
 
 // batched_any_hit's answers for segments[i], i below count, in met[i].
 void packet_any_hits(const RaySegment segments[], int count, bool met[]);
+
+// Four segments as columns of doubles, each a float's value: lane k of
+// origin[a] is axis a of segment k's origin.
+struct SegmentColumns {
+    alignas(32) double origin[3][4];
+    alignas(32) double dir[3][4];
+};
+
+// packet_any_hits for the four segments of `columns`, as lane bits: bit k
+// set when anything meets segment k. Only where list_packets_serve().
+int packet_blocked_columns(const SegmentColumns &columns);

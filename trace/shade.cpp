@@ -118,19 +118,36 @@ static void add_lights_together(const SceneObject *const found[], const SurfaceM
                                 const HitRecord hits[], int count, Vector3f lit[])
 {
     LightTerms terms[NEAREST_AT_ONCE];
+    uint32_t blocked[NEAREST_AT_ONCE];
+    bool tested[NEAREST_AT_ONCE] = {};  // blocked[k] known already
+    bool in_lanes = light_pairs_in_lanes();
     const SurfaceMaterial *m[2];
     const HitRecord *hit[2];
     LightTerms *into[2];
+    int pair[2];
     int waiting = 0;
     for (int k = 0; k < count; ++k) {
         if (!found[k])
             continue;
         m[waiting] = surfaces[k];
         hit[waiting] = &hits[k];
-        into[waiting++] = &terms[k];
-        if (waiting == 2) {
+        into[waiting] = &terms[k];
+        pair[waiting++] = k;
+        if (waiting < 2)
+            continue;
+        waiting = 0;
+        if (!in_lanes) {
             light_terms_of_two(m, hit, into);
-            waiting = 0;
+            continue;
+        }
+        // Two lights: the pair's four shadow segments are a packet as they
+        // come out of the lanes.
+        SegmentColumns shadows;
+        light_terms_and_shadows_of_two(m, hit, into, &shadows);
+        int met = packet_blocked_columns(shadows);
+        for (int j = 0; j < 2; ++j) {
+            blocked[pair[j]] = (uint32_t)(met >> (2 * j)) & 3u;
+            tested[pair[j]] = true;
         }
     }
     if (waiting)
@@ -138,7 +155,7 @@ static void add_lights_together(const SceneObject *const found[], const SurfaceM
     RaySegment shadows[NEAREST_AT_ONCE * MAX_LIGHTS];
     int n = 0;
     for (int k = 0; k < count; ++k) {
-        if (!found[k])
+        if (!found[k] || tested[k])
             continue;
         for (uint32_t left = terms[k].lit; left; left &= left - 1)
             shadows[n++] = {hits[k].point, terms[k].to_light[__builtin_ctz(left)]};
@@ -149,10 +166,12 @@ static void add_lights_together(const SceneObject *const found[], const SurfaceM
     for (int k = 0; k < count; ++k) {
         if (!found[k])
             continue;
-        uint32_t blocked = 0;
-        for (uint32_t left = terms[k].lit; left; left &= left - 1)
-            blocked |= (uint32_t)met[n++] << __builtin_ctz(left);
-        lit[k] = sum_lights(AMBIENT_COLOR, *surfaces[k], terms[k], blocked);
+        if (!tested[k]) {
+            blocked[k] = 0;
+            for (uint32_t left = terms[k].lit; left; left &= left - 1)
+                blocked[k] |= (uint32_t)met[n++] << __builtin_ctz(left);
+        }
+        lit[k] = sum_lights(AMBIENT_COLOR, *surfaces[k], terms[k], blocked[k]);
     }
 }
 
