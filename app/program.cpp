@@ -26,6 +26,7 @@ static void allocate_frame_rows()
 
 static void load_scene(FILE *input)
 {
+    platform_ready_heap_for(input);
     read_scene(input);
     if (input != stdin)
         fclose(input);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <stdint.h>
+#include <stdio.h>
 
 uint8_t port_in8(uint16_t port);
 void port_out8(uint16_t port, uint8_t value);
@@ -36,6 +37,11 @@ int platform_start();
 int16_t platform_thread_count();
 void platform_start_workers(void (*work)(void *context, int16_t worker), void *context);
 void platform_join_workers();
+
+// Called before the scene is read from `input` and kept. Where the system
+// has large pages, the heap is readied for what a scene of that file's size
+// keeps; elsewhere, and for a small scene or a pipe, nothing is done.
+void platform_ready_heap_for(FILE *input);
 
 // Whether the tracer may build its spatial index (a switch for comparing
 // with the plain list walk, and a fallback).

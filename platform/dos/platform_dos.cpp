@@ -192,6 +192,9 @@ void platform_start_workers(void (*)(void *, int16_t), void *) {}
 
 void platform_join_workers() {}
 
+// One segment of 64 KiB: no pages to ready.
+void platform_ready_heap_for(FILE *) {}
+
 bool platform_spatial_index_enabled()
 {
     return true;

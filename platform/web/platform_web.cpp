@@ -31,6 +31,9 @@ int platform_start()
     return 0;
 }
 
+// The module's memory is the page's: nothing to ready.
+void platform_ready_heap_for(FILE *) {}
+
 bool platform_spatial_index_enabled()
 {
     const char *setting = getenv("LUMO16_INDEX");
