@@ -105,11 +105,15 @@ struct SahSplit {
 // items (deep down most are empty); keeps the cheapest.
 void sweep_axis(const SahBox boxes[], const int32_t counts[], int axis, double *best_cost, SahSplit *best)
 {
+    // The bins held, in order, without a branch on each (which the many
+    // small nodes deep down would mispredict).
+    unsigned occupied = 0;
+    for (int b = 0; b < SAH_BINS; ++b)
+        occupied |= (unsigned)(counts[b] != 0) << b;
     int held[SAH_BINS];
     int m = 0;
-    for (int b = 0; b < SAH_BINS; ++b)
-        if (counts[b])
-            held[m++] = b;
+    for (; occupied; occupied &= occupied - 1)
+        held[m++] = __builtin_ctz(occupied);
     float left_area[SAH_BINS];
     int32_t left_count[SAH_BINS];
     SahBox running = EMPTY_SAH_BOX;
