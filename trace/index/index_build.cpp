@@ -351,32 +351,44 @@ Node *fold_tree(const BinaryTree &tree)
 }
 
 #if defined(LUMO16_WIDE_INDEX)
-// `materials` by list order: read in the tree's order from there, not from
-// the scene's objects, whose lines lie far apart.
-LeafBlock leaf_block(int32_t first, int32_t count, const SurfaceMaterial materials[])
+// The leaf of spheres[first, first + count) into *leaf; `materials` in the
+// tree's order.
+void fill_leaf_block(LeafBlock *leaf, int32_t first, int32_t count, const SurfaceMaterial materials[])
 {
-    LeafBlock leaf = {};  // the lanes past count hold zeros, which meet nothing that is read
-    leaf.first = first;
-    leaf.count = count;
+    *leaf = {};  // the lanes past count hold zeros, which meet nothing that is read
+    leaf->first = first;
+    leaf->count = count;
     for (int32_t i = 0; i < count; ++i) {
         const IndexedObject &item = scene_index.spheres[first + i];
         const SphereGeometry &s = item.sphere;
-        leaf.centre[0][i] = s.center.x;
-        leaf.centre[1][i] = s.center.y;
-        leaf.centre[2][i] = s.center.z;
-        leaf.centre_squares[i] = item.centre_squares;
-        leaf.radius_squares[i] = (double)s.radius * s.radius;
-        leaf.object[i] = item.object;
-        leaf.order[i] = item.order;
-        leaf.radius[i] = s.radius;
-        leaf.material[i] = materials[item.order];
+        leaf->centre[0][i] = s.center.x;
+        leaf->centre[1][i] = s.center.y;
+        leaf->centre[2][i] = s.center.z;
+        leaf->centre_squares[i] = item.centre_squares;
+        leaf->radius_squares[i] = (double)s.radius * s.radius;
+        leaf->object[i] = item.object;
+        leaf->order[i] = item.order;
+        leaf->radius[i] = s.radius;
+        leaf->material[i] = materials[first + i];
     }
-    return leaf;
+}
+
+// The spheres' materials in the tree's order, from `by_list` in list order
+// (not from the scene's objects, whose lines lie far apart): one pass of
+// reads that do not wait on each other, rather than reads scattered among
+// each leaf's stores.
+SurfaceMaterial *materials_in_tree_order(const SurfaceMaterial by_list[])
+{
+    int32_t count = scene_index.sphere_count;
+    SurfaceMaterial *in_tree = (SurfaceMaterial *)checked_alloc((long)count * (long)sizeof(SurfaceMaterial));
+    for (int32_t i = 0; i < count; ++i)
+        in_tree[i] = by_list[scene_index.spheres[i].order];
+    return in_tree;
 }
 
 // Gives every leaf under the nodes a block of its own, in the order the
 // nodes were made, and points the leaf at it.
-void make_leaf_blocks(WideIndexNode *nodes, const SurfaceMaterial materials[])
+void make_leaf_blocks(WideIndexNode *nodes, const SurfaceMaterial by_list[])
 {
     int32_t leaves = 0;
     for (int32_t n = 0; n < scene_index.node_count; ++n)
@@ -384,15 +396,17 @@ void make_leaf_blocks(WideIndexNode *nodes, const SurfaceMaterial materials[])
             leaves += child < 0;
     scene_index.leaf_blocks =
         (LeafBlock *)aligned_block((long)leaves * (long)sizeof(LeafBlock), &scene_index.leaf_block_memory);
+    SurfaceMaterial *materials = materials_in_tree_order(by_list);
     for (int32_t n = 0; n < scene_index.node_count; ++n) {
         for (int32_t &child : nodes[n].child) {
             if (child >= 0)
                 continue;
             int32_t block = scene_index.leaf_block_count++;
-            scene_index.leaf_blocks[block] = leaf_block(leaf_first(child), leaf_count(child), materials);
+            fill_leaf_block(&scene_index.leaf_blocks[block], leaf_first(child), leaf_count(child), materials);
             child = leaf_child(block, leaf_count(child));
         }
     }
+    free(materials);
 }
 #endif
 
