@@ -146,6 +146,17 @@ static void read_line(char *line, ReaderState *state)
     read_object_line(&words, type, number4, state);
 }
 
+// One thread reads the scene: where the C library locks the stream for
+// each call (glibc), the unlocked form saves an atomic pair on every line.
+static char *next_line(char *line, int size, FILE *input)
+{
+#if defined(__GLIBC__)
+    return fgets_unlocked(line, size, input);
+#else
+    return fgets(line, size, input);
+#endif
+}
+
 void read_scene(FILE *input)
 {
     log_message("loading scene file\n");
@@ -154,7 +165,7 @@ void read_scene(FILE *input)
 
     ReaderState state = {};
     char line[LINE_BUFFER_SIZE];
-    while (fgets(line, LINE_BUFFER_SIZE, input)) {
+    while (next_line(line, LINE_BUFFER_SIZE, input)) {
         if (!is_skipped(line))
             read_line(line, &state);
     }
