@@ -136,12 +136,8 @@ void init_planar_320x240()
         port_out16(PORT_CRTC, planar_crtc_table[i]);
     write_register16(PORT_SEQUENCER, SEQ_MAP_MASK, ALL_PLANES);
 
-    // With all four planes enabled, 64 KiB of zero words clear 256 KiB.
-    VideoPointer p = video_memory;
-    for (uint32_t i = 0; i < PLANAR_CLEAR_WORDS * 2; ++i) {
-        *p = 0;
-        ++p;
-    }
+    // With all four planes enabled, 64 KiB of zeros clear 256 KiB.
+    video_fill(video_memory, 0, PLANAR_CLEAR_WORDS * 2);
 }
 
 void restore_text_screen()

@@ -60,3 +60,7 @@ constexpr bool PLATFORM_HAS_THREADS = true;
 
 // Byte 0 of VGA memory, segment 0xA000.
 extern const VideoPointer video_memory;
+
+// `count` bytes of video memory from dest on set to `value`, as that many
+// stores through dest would set them.
+void video_fill(VideoPointer dest, uint8_t value, uint32_t count);

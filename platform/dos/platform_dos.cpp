@@ -192,6 +192,12 @@ void platform_start_workers(void (*)(void *, int16_t), void *) {}
 
 void platform_join_workers() {}
 
+void video_fill(VideoPointer dest, uint8_t value, uint32_t count)
+{
+    for (uint32_t i = 0; i < count; ++i)
+        dest[i] = value;
+}
+
 // One segment of 64 KiB: no pages to ready.
 void platform_ready_heap_for(FILE *) {}
 

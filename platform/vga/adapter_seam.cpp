@@ -30,3 +30,8 @@ uint8_t bios_get_video_mode()
 {
     return vga.bios_mode;
 }
+
+void video_fill(VideoPointer dest, uint8_t value, uint32_t count)
+{
+    vga_cpu_fill(dest.offset(), value, count);
+}

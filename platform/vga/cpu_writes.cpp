@@ -3,6 +3,8 @@
 
 #include "platform/vga/adapter.h"
 
+#include <string.h>
+
 static const uint32_t WINDOW_SIZE = 0x10000;
 
 static bool window_at_a000()
@@ -31,5 +33,24 @@ void vga_cpu_write(uint32_t address, uint8_t value)
     for (int plane = 0; plane < VGA_PLANES; ++plane) {
         if (map_mask & (1 << plane))
             vga.planes[plane][address] = value;
+    }
+}
+
+void vga_cpu_fill(uint32_t address, uint8_t value, uint32_t count)
+{
+    uint8_t memory_mode = vga.seq.regs[SEQ_MEMORY_MODE];
+    bool planar = !(memory_mode & SEQ_MEMORY_CHAIN_4) && (memory_mode & SEQ_MEMORY_NO_ODD_EVEN);
+    if (!planar) {
+        for (uint32_t i = 0; i < count; ++i)
+            vga_cpu_write(address + i, value);
+        return;
+    }
+    if (address >= WINDOW_SIZE || !window_at_a000())
+        return;
+    uint32_t inside = count < WINDOW_SIZE - address ? count : WINDOW_SIZE - address;
+    uint8_t map_mask = vga.seq.regs[SEQ_MAP_MASK];
+    for (int plane = 0; plane < VGA_PLANES; ++plane) {
+        if (map_mask & (1 << plane))
+            memset(&vga.planes[plane][address], value, inside);
     }
 }

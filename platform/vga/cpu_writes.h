@@ -5,3 +5,7 @@
 #include <stdint.h>
 
 void vga_cpu_write(uint32_t address, uint8_t value);
+
+// `count` writes of `value` from `address` on, as many vga_cpu_write calls
+// would make them, with the registers read once.
+void vga_cpu_fill(uint32_t address, uint8_t value, uint32_t count);

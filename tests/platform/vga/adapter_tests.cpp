@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <string.h>
+
+#include <vector>
+
 #include "display/vga_driver.h"
 #include "platform/platform.h"
 #include "platform/vga/adapter.h"
+#include "platform/vga/bios_modes.h"
 #include "platform/vga/scanout.h"
 
 namespace {
@@ -227,6 +232,45 @@ TEST_F(VgaEmulatorTest, WritesOutsideTheA000WindowAreLost)
     *(video_memory + 10) = 0x55;
     for (int plane = 0; plane < 4; ++plane)
         EXPECT_NE(vga.planes[plane][10], 0x55);
+}
+
+// A fill is the stores it stands for, in every way the sequencer routes
+// them, up to and past the window's end, and with the window elsewhere.
+TEST_F(VgaEmulatorTest, AFillStoresWhatItsStoresWould)
+{
+    struct Routing {
+        uint8_t memory_mode;
+        uint8_t map_mask;
+        uint8_t memory_map;
+    };
+    const uint8_t A000_64K = 0x04, B800 = 0x0C;
+    const Routing routings[] = {{SEQ_MEMORY_NO_ODD_EVEN, 0x0F, A000_64K}, {SEQ_MEMORY_NO_ODD_EVEN, 0x05, A000_64K},
+                                {SEQ_MEMORY_NO_ODD_EVEN, 0x00, A000_64K}, {SEQ_MEMORY_NO_ODD_EVEN | SEQ_MEMORY_CHAIN_4, 0x0F, A000_64K},
+                                {0x00, 0x0F, A000_64K}, {SEQ_MEMORY_NO_ODD_EVEN, 0x0F, B800}};
+    const uint32_t spans[][2] = {{0, 65536}, {100, 3}, {65530, 20}, {70000, 5}};
+    for (const Routing &r : routings) {
+        for (const auto &span : spans) {
+            std::vector<uint8_t> stored(sizeof vga.planes);
+            for (int pass = 0; pass < 2; ++pass) {
+                vga_set_mode(VIDEO_MODE_13H);
+                for (int plane = 0; plane < VGA_PLANES; ++plane)
+                    memset(vga.planes[plane], 0x11 * (plane + 1), VGA_PLANE_SIZE);
+                vga.seq.regs[SEQ_MEMORY_MODE] = r.memory_mode;
+                vga.seq.regs[SEQ_MAP_MASK] = r.map_mask;
+                vga.gfx.regs[GFX_MISC] = (uint8_t)((vga.gfx.regs[GFX_MISC] & ~GFX_MISC_MEMORY_MAP) | r.memory_map);
+                if (pass == 0) {
+                    for (uint32_t i = 0; i < span[1]; ++i)
+                        *(video_memory + span[0] + i) = 0xA5;
+                    memcpy(stored.data(), vga.planes, stored.size());
+                } else {
+                    video_fill(video_memory + span[0], 0xA5, span[1]);
+                    EXPECT_EQ(memcmp(stored.data(), vga.planes, stored.size()), 0)
+                        << "memory mode " << (int)r.memory_mode << ", mask " << (int)r.map_mask << ", map "
+                        << (int)r.memory_map << ", from " << span[0] << ", " << span[1] << " bytes";
+                }
+            }
+        }
+    }
 }
 
 }  // namespace
