@@ -27,14 +27,15 @@ const long HEAP_BYTES_PER_SCENE_BYTE = 8;
 // their own (glibc's largest threshold), so that they share its pages.
 const int LARGEST_HEAP_BLOCK = 32 << 20;
 const int SMALL_BLOCK = 64;  // a block that marks where the heap's top begins
+const long LARGEST_READIED = 256L << 20;  // past this the heap grows as it would
 
+#if defined(__GLIBC__) && defined(MADV_HUGEPAGE)
 // Kept: the unaligned part of the heap before the first huge page, never
 // touched past its header. Volatile: a block that is never used may be
 // left out by the compiler, and the heap would not grow.
 void *volatile head;
 void *volatile room_seen;
 
-#if defined(__GLIBC__) && defined(MADV_HUGEPAGE)
 uintptr_t huge_page_below(uintptr_t address)
 {
     return address & ~(uintptr_t)(HUGE_PAGE_BYTES - 1);
@@ -42,6 +43,8 @@ uintptr_t huge_page_below(uintptr_t address)
 
 void ready_heap(long bytes)
 {
+    if (bytes > LARGEST_READIED)
+        bytes = LARGEST_READIED;
     long reach = (bytes + 2 * HUGE_PAGE_BYTES - 1) / HUGE_PAGE_BYTES * HUGE_PAGE_BYTES;
     mallopt(M_MMAP_THRESHOLD, LARGEST_HEAP_BLOCK);
     mallopt(M_TRIM_THRESHOLD, (int)(4 * reach));  // what is freed stays for what comes next
