@@ -334,13 +334,15 @@ bool light_pairs_in_lanes()
     return false;
 }
 
+// Never asked for here (light_pairs_in_lanes() is false); its answer is
+// still the lanes', for two lights.
 void light_terms_and_shadows_of_two(const SurfaceMaterial *const m[2], const HitRecord *const hit[2],
                                     LightTerms *const terms[2], SegmentColumns *shadows)
 {
     light_terms_of_two(m, hit, terms);
     for (int k = 0; k < 2; ++k) {
         for (int i = 0; i < 2; ++i) {
-            const Vector3f &o = hit[k]->point, &d = terms[k]->to_light[i < light_table.count ? i : 0];
+            const Vector3f &o = hit[k]->point, &d = terms[k]->to_light[i];
             int lane = 2 * k + i;
             shadows->origin[0][lane] = o.x, shadows->origin[1][lane] = o.y, shadows->origin[2][lane] = o.z;
             shadows->dir[0][lane] = d.x, shadows->dir[1][lane] = d.y, shadows->dir[2][lane] = d.z;

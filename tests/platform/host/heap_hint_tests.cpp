@@ -47,8 +47,8 @@ TEST(HeapHintTest, ALargeSceneFilesHeapIsMarkedForHugePages)
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || !defined(__GLIBC__)
     GTEST_SKIP() << "malloc is not glibc's brk heap here";
 #endif
-    if (access("/sys/kernel/mm/transparent_hugepage/enabled", F_OK) != 0)
-        GTEST_SKIP() << "no transparent huge pages in this kernel";
+    if (access("/sys/kernel/mm/transparent_hugepage/enabled", F_OK) != 0 || access("/proc/self/smaps", R_OK) != 0)
+        GTEST_SKIP() << "no transparent huge pages in this kernel, or no smaps to tell";
     FILE *scene = tmpfile();
     ASSERT_TRUE(scene);
     std::string line = "s 1.25 2.5 -3.75  0.5  0.2 0.4 1  20 0.5\n";
