@@ -340,14 +340,9 @@ void light_terms_and_shadows_of_two(const SurfaceMaterial *const m[2], const Hit
                                     LightTerms *const terms[2], SegmentColumns *shadows)
 {
     light_terms_of_two(m, hit, terms);
-    for (int k = 0; k < 2; ++k) {
-        for (int i = 0; i < 2; ++i) {
-            const Vector3f &o = hit[k]->point, &d = terms[k]->to_light[i];
-            int lane = 2 * k + i;
-            shadows->origin[0][lane] = o.x, shadows->origin[1][lane] = o.y, shadows->origin[2][lane] = o.z;
-            shadows->dir[0][lane] = d.x, shadows->dir[1][lane] = d.y, shadows->dir[2][lane] = d.z;
-        }
-    }
+    for (int k = 0; k < 2; ++k)
+        for (int i = 0; i < 2; ++i)
+            set_column_segment(shadows, 2 * k + i, {hit[k]->point, terms[k]->to_light[i]});
 }
 
 #endif

@@ -407,8 +407,7 @@ WIDE_LANES int wide_lanes_blocked(const PointShare &share, const WideShare &wide
     __m256d a = as_float(_mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(dx, dx), _mm256_mul_pd(dy, dy)), _mm256_mul_pd(dz, dz)));
     __m256d two = _mm256_set1_pd(2.0);
     __m256d twice_d[3] = {_mm256_mul_pd(two, dx), _mm256_mul_pd(two, dy), _mm256_mul_pd(two, dz)};
-    WideAlong along = {_mm256_mul_pd(two, a), _mm256_mul_pd(_mm256_set1_pd(4.0), a),
-                       _mm256_cmp_pd(a, _mm256_setzero_pd(), _CMP_NEQ_UQ)};
+    WideAlong along = wide_along(a);
     int met = NO_LANE;
     for (int32_t n = 0; n < share.sphere_count; ++n) {
         met |= wide_lanes_meet(wide.spheres[n], twice_d, along);

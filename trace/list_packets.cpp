@@ -39,8 +39,7 @@ WIDE_LANES void packet_terms(PacketColumns *p)
     const __m256d *d = p->dir;
     __m256d a = as_float(_mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(d[0], d[0]), _mm256_mul_pd(d[1], d[1])),
                                        _mm256_mul_pd(d[2], d[2])));
-    p->along = {_mm256_mul_pd(two, a), _mm256_mul_pd(_mm256_set1_pd(4.0), a),
-                _mm256_cmp_pd(a, _mm256_setzero_pd(), _CMP_NEQ_UQ)};
+    p->along = wide_along(a);
 }
 
 WIDE_LANES PacketColumns packet_columns(const RaySegment s[PACKET])
@@ -121,12 +120,12 @@ WIDE_LANES int packet_meets_plane(const PacketColumns &p, const PlaneGeometry &p
 // Lane k's segment of p, as it was before widening.
 WIDE_LANES RaySegment lane_segment(const PacketColumns &p, int k)
 {
-    alignas(32) double o[3][PACKET], d[3][PACKET];
+    SegmentColumns columns;
     for (int a = 0; a < 3; ++a) {
-        _mm256_store_pd(o[a], p.origin[a]);
-        _mm256_store_pd(d[a], p.dir[a]);
+        _mm256_store_pd(columns.origin[a], p.origin[a]);
+        _mm256_store_pd(columns.dir[a], p.dir[a]);
     }
-    return {{(float)o[0][k], (float)o[1][k], (float)o[2][k]}, {(float)d[0][k], (float)d[1][k], (float)d[2][k]}};
+    return column_segment(columns, k);
 }
 
 // What one of the others (a plane as a rule) meets of the packet, as lane
@@ -265,11 +264,8 @@ void packet_any_hits(const RaySegment segments[], int count, bool met[])
 int packet_blocked_columns(const SegmentColumns &columns)
 {
     int met = 0;
-    for (int k = 0; k < 4; ++k) {
-        const double(&o)[3][4] = columns.origin, (&d)[3][4] = columns.dir;
-        RaySegment s = {{(float)o[0][k], (float)o[1][k], (float)o[2][k]}, {(float)d[0][k], (float)d[1][k], (float)d[2][k]}};
-        met |= (batched_any_hit(s) != nullptr) << k;
-    }
+    for (int k = 0; k < SEGMENT_COLUMNS; ++k)
+        met |= (batched_any_hit(column_segment(columns, k)) != nullptr) << k;
     return met;
 }
 

@@ -32,10 +32,30 @@ void packet_any_hits(const RaySegment segments[], int count, bool met[]);
 
 // Four segments as columns of doubles, each a float's value: lane k of
 // origin[a] is axis a of segment k's origin.
+const int SEGMENT_COLUMNS = 4;
 struct SegmentColumns {
-    alignas(32) double origin[3][4];
-    alignas(32) double dir[3][4];
+    alignas(32) double origin[3][SEGMENT_COLUMNS];
+    alignas(32) double dir[3][SEGMENT_COLUMNS];
 };
+
+// Segment k of the columns (exact: each holds a float's value), and s
+// put there.
+inline RaySegment column_segment(const SegmentColumns &c, int k)
+{
+    return {{(float)c.origin[0][k], (float)c.origin[1][k], (float)c.origin[2][k]},
+            {(float)c.dir[0][k], (float)c.dir[1][k], (float)c.dir[2][k]}};
+}
+
+inline void set_column_segment(SegmentColumns *c, int k, const RaySegment &s)
+{
+    const Vector3f *ends[2] = {&s.origin, &s.dir};
+    double(*columns[2])[SEGMENT_COLUMNS] = {c->origin, c->dir};
+    for (int e = 0; e < 2; ++e) {
+        columns[e][0][k] = ends[e]->x;
+        columns[e][1][k] = ends[e]->y;
+        columns[e][2][k] = ends[e]->z;
+    }
+}
 
 // packet_any_hits for the four segments of `columns`, as lane bits: bit k
 // set when anything meets segment k. Only where list_packets_serve().

@@ -15,6 +15,13 @@ struct WideAlong {
     __m256d reaching;
 };
 
+// From a, already rounded to float.
+WIDE_LANES inline WideAlong wide_along(__m256d a)
+{
+    return {_mm256_mul_pd(_mm256_set1_pd(2.0), a), _mm256_mul_pd(_mm256_set1_pd(4.0), a),
+            _mm256_cmp_pd(a, _mm256_setzero_pd(), _CMP_NEQ_UQ)};
+}
+
 // b = 2D . (O - C) before its rounding, and c = sphere_c: bit i set where
 // lane i meets its sphere, its t in t[i] when t is given.
 WIDE_LANES inline int wide_sphere_roots(__m256d b, __m256d cc, const WideAlong &along, float *t)
