@@ -51,18 +51,31 @@ inline ::testing::AssertionResult same_bits(float actual, float expected)
     return ::testing::AssertionFailure() << text;
 }
 
-// The lane widths of the exact vector forms this machine runs: two, and
-// four where it has AVX. A LaneWidth uses one until it goes out of scope.
-inline std::vector<bool> lane_widths()
+// The lane widths of the exact vector forms this machine runs, up to
+// `most`: 2, then 4 where it has AVX and 8 where it has AVX-512 as well. A
+// LaneWidth uses one until it goes out of scope.
+inline std::vector<int> lane_widths(int most = 8)
 {
-    if (wide_lanes_supported())
-        return {false, true};
-    return {false};
+    std::vector<int> widths = {2};
+    if (most >= 4 && wide_lanes_supported())
+        widths.push_back(4);
+    if (most >= 8 && eight_lanes_supported())
+        widths.push_back(8);
+    return widths;
 }
 
 struct LaneWidth {
-    explicit LaneWidth(bool wide) { wide_lanes = wide; }
-    ~LaneWidth() { wide_lanes = wide_lanes_supported(); }
+    explicit LaneWidth(int lanes)
+    {
+        wide_lanes = lanes >= 4;
+        eight_lanes = lanes >= 8;
+    }
+    LaneWidth(bool) = delete;  // a width, not a yes or no
+    ~LaneWidth()
+    {
+        wide_lanes = wide_lanes_supported();
+        eight_lanes = eight_lanes_supported();
+    }
 };
 
 // A powered-on emulated adapter with the fixed palette installed, the log

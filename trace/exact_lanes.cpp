@@ -25,7 +25,33 @@ bool wide_lanes_supported()
 }
 
 #if defined(__SSE2__)
+// AVX-512F, and the system saving its mask and upper vector registers
+// besides AVX's: asked only where AVX is there.
+static bool avx_512_beside_avx()
+{
+    const uint32_t AVX_512_STATE = 0xe6;
+    unsigned eax, ebx, ecx, edx;
+    if (!__get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx) || !(ebx & bit_AVX512F))
+        return false;
+    uint32_t enabled, high;
+    __asm__("xgetbv" : "=a"(enabled), "=d"(high) : "c"(0));
+    return (enabled & AVX_512_STATE) == AVX_512_STATE;
+}
+#endif
+
+bool eight_lanes_supported()
+{
+#if defined(__SSE2__)
+    return wide_lanes_supported() && avx_512_beside_avx();
+#else
+    return false;
+#endif
+}
+
+#if defined(__SSE2__)
 bool wide_lanes = wide_lanes_supported();
+bool eight_lanes = wide_lanes && avx_512_beside_avx();  // defined after wide_lanes: set after it
 #else
 bool wide_lanes = false;  // no start-up code for what can never be
+bool eight_lanes = false;
 #endif

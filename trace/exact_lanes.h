@@ -1,8 +1,9 @@
-// Doubles worked on two (SSE2) or four (AVX) at once with the scalar
-// code's roundings: every operation is the same IEEE double operation as
-// the scalar one, and each float variable of the scalar code is a round
-// trip through float. AVX is chosen at run time, where the CPU and the
-// system have it; the two-lane form serves everywhere else with SSE2.
+// Doubles worked on two (SSE2), four (AVX) or eight (AVX-512) at once with
+// the scalar code's roundings: every operation is the same IEEE double
+// operation as the scalar one, and each float variable of the scalar code
+// is a round trip through float. AVX and AVX-512 are chosen at run time,
+// where the CPU and the system have them; the two-lane form serves
+// everywhere else with SSE2.
 #pragma once
 
 #if defined(__SSE2__)
@@ -34,6 +35,7 @@ inline __m128d pair_of(float a, float b)
 }
 
 #define WIDE_LANES __attribute__((target("avx")))
+#define EIGHT_LANES __attribute__((target("avx512f")))
 #include <immintrin.h>
 
 WIDE_LANES inline __m256d as_float(__m256d v)
@@ -63,8 +65,11 @@ WIDE_LANES inline __m256d every_wide_lane()
 }
 #endif
 
-// Whether this CPU and system have the four-lane form.
+// Whether this CPU and system have the four-lane form, and the eight-lane.
 bool wide_lanes_supported();
-// Whether the searches and the shading use it: wide_lanes_supported() at
-// start; tests turn it off to try the two-lane form as well.
+bool eight_lanes_supported();
+// Whether the searches and the shading use them: what is supported, at
+// start; tests turn them off to try the narrower forms as well. The eight
+// lanes serve only where the four do.
 extern bool wide_lanes;
+extern bool eight_lanes;

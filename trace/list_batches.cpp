@@ -6,7 +6,6 @@
 #include "base/checked_alloc.h"
 #include "trace/exact_lanes.h"
 #include "trace/intersect.h"
-#include "trace/wide_sphere_roots.h"
 
 ListBatches list_batches;
 
@@ -337,6 +336,12 @@ int lanes_blocked(const PointShare &share, const Vector3f *const dir[BATCH_LANES
 
 }  // namespace
 
+// The four-lane forms, compiled for AVX: the shared roots' template takes
+// the unit of the place it is included in.
+#pragma GCC push_options
+#pragma GCC target("avx")
+#include "trace/wide_sphere_roots.h"
+
 namespace {
 
 // The point's share again, in all four lanes.
@@ -373,12 +378,12 @@ const int WIDE = 4;
 const int ALL_WIDE_LANES = (1 << WIDE) - 1;
 
 // lanes_hit_t's yes or no, a segment in each of four lanes.
-WIDE_LANES int wide_lanes_meet(const WideSphere &s, __m256d twice_d[3], const WideAlong &along)
+WIDE_LANES int wide_lanes_meet(const WideSphere &s, __m256d twice_d[3], const WideAlong<FourLanes> &along)
 {
     __m256d b = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(twice_d[0], s.o_minus_c[0]),
                                             _mm256_mul_pd(twice_d[1], s.o_minus_c[1])),
                               _mm256_mul_pd(twice_d[2], s.o_minus_c[2]));
-    return wide_sphere_roots(b, s.c, along, nullptr);
+    return wide_sphere_roots<FourLanes>(b, s.c, along, nullptr);
 }
 
 // lanes_meet_plane in four lanes.
@@ -407,7 +412,7 @@ WIDE_LANES int wide_lanes_blocked(const PointShare &share, const WideShare &wide
     __m256d a = as_float(_mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(dx, dx), _mm256_mul_pd(dy, dy)), _mm256_mul_pd(dz, dz)));
     __m256d two = _mm256_set1_pd(2.0);
     __m256d twice_d[3] = {_mm256_mul_pd(two, dx), _mm256_mul_pd(two, dy), _mm256_mul_pd(two, dz)};
-    WideAlong along = wide_along(a);
+    WideAlong<FourLanes> along = wide_along<FourLanes>(a);
     int met = NO_LANE;
     for (int32_t n = 0; n < share.sphere_count; ++n) {
         met |= wide_lanes_meet(wide.spheres[n], twice_d, along);
@@ -437,6 +442,7 @@ WIDE_LANES uint32_t wide_lights_blocked(const PointShare &share, const Vector3f 
 }
 
 }  // namespace
+#pragma GCC pop_options
 
 uint32_t batched_lights_blocked(Vector3f point, const Vector3f to_light[], uint32_t wanted)
 {

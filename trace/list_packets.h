@@ -1,9 +1,10 @@
 // A small scene's searches for several segments at once: the segments in
-// the four double lanes of AVX, each sphere of the batches tried on four of
-// them together, in each lane sphere_hit_t's operations in its order (and
-// plane_hit_t's for the planes). The answers are batched_nearest_hit's and
-// batched_any_hit's to the bit. Without AVX, and where the vector unit does
-// not round as the scalar code, the segments go one by one.
+// the four double lanes of AVX or the eight of AVX-512, each sphere of the
+// batches tried on all of them together, in each lane sphere_hit_t's
+// operations in its order (and plane_hit_t's for the planes). The answers
+// are batched_nearest_hit's and batched_any_hit's to the bit. Without AVX,
+// and where the vector unit does not round as the scalar code, the
+// segments go one by one.
 #pragma once
 
 #include "scene/scene_model.h"
@@ -27,29 +28,27 @@ constexpr bool list_packets_serve()
 void packet_nearest_hits(const RaySegment segments[], int count, HitRecord hits[], const SceneObject *found[],
                          const SurfaceMaterial *surfaces[]);
 
-// batched_any_hit's answers for segments[i], i below count, in met[i].
-void packet_any_hits(const RaySegment segments[], int count, bool met[]);
-
-// Four segments as columns of doubles, each a float's value: lane k of
-// origin[a] is axis a of segment k's origin.
-const int SEGMENT_COLUMNS = 4;
-struct SegmentColumns {
-    alignas(32) double origin[3][SEGMENT_COLUMNS];
-    alignas(32) double dir[3][SEGMENT_COLUMNS];
+// Segments as columns of doubles, each a float's value: lane k of
+// origin[a] is axis a of segment k's origin. As many as the widest packet
+// holds.
+const int MOST_PACKET_LANES = 8;
+struct LaneSegments {
+    alignas(64) double origin[3][MOST_PACKET_LANES];
+    alignas(64) double dir[3][MOST_PACKET_LANES];
 };
 
 // Segment k of the columns (exact: each holds a float's value), and s
 // put there.
-inline RaySegment column_segment(const SegmentColumns &c, int k)
+inline RaySegment column_segment(const LaneSegments &c, int k)
 {
     return {{(float)c.origin[0][k], (float)c.origin[1][k], (float)c.origin[2][k]},
             {(float)c.dir[0][k], (float)c.dir[1][k], (float)c.dir[2][k]}};
 }
 
-inline void set_column_segment(SegmentColumns *c, int k, const RaySegment &s)
+inline void set_column_segment(LaneSegments *c, int k, const RaySegment &s)
 {
     const Vector3f *ends[2] = {&s.origin, &s.dir};
-    double(*columns[2])[SEGMENT_COLUMNS] = {c->origin, c->dir};
+    double(*columns[2])[MOST_PACKET_LANES] = {c->origin, c->dir};
     for (int e = 0; e < 2; ++e) {
         columns[e][0][k] = ends[e]->x;
         columns[e][1][k] = ends[e]->y;
@@ -57,6 +56,10 @@ inline void set_column_segment(SegmentColumns *c, int k, const RaySegment &s)
     }
 }
 
-// packet_any_hits for the four segments of `columns`, as lane bits: bit k
-// set when anything meets segment k. Only where list_packets_serve().
-int packet_blocked_columns(const SegmentColumns &columns);
+// How many segments a packet holds: eight with AVX-512, four with AVX.
+// Only where list_packets_serve().
+int packet_lanes();
+
+// batched_any_hit's answers for the first packet_lanes() segments of
+// `columns`, as lane bits: bit k set when anything meets segment k.
+int packet_blocked_columns(const LaneSegments &columns);

@@ -106,72 +106,39 @@ struct ShadedHit {
     float reflectivity;
 };
 
-// Where the points shaded together have more lights than this, each point's
-// shadow segments are tested by themselves, with what the tests take from
-// the point worked out once for all of them: packets of segments from
-// several points then lose.
-const int16_t MOST_LIGHTS_TOGETHER = 2;
-
-// add_lights for each hit found, into lit[k]: the light terms two points at
-// a time, the shadow segments of them all together.
+// add_lights for each hit found, into lit[k], where light_points_in_lanes():
+// the light terms of several points side by side, their shadow segments a
+// packet as they come out of the lanes.
 static void add_lights_together(const SceneObject *const found[], const SurfaceMaterial *const surfaces[],
                                 const HitRecord hits[], int count, Vector3f lit[])
 {
-    LightTerms terms[NEAREST_AT_ONCE];
-    uint32_t blocked[NEAREST_AT_ONCE];
-    bool tested[NEAREST_AT_ONCE] = {};  // blocked[k] known already
-    bool in_lanes = light_pairs_in_lanes();
-    const SurfaceMaterial *m[2];
-    const HitRecord *hit[2];
-    LightTerms *into[2];
-    int pair[2];
-    int waiting = 0;
+    int hit_at[NEAREST_AT_ONCE];
+    int hit_count = 0;
     for (int k = 0; k < count; ++k) {
-        if (!found[k])
-            continue;
-        m[waiting] = surfaces[k];
-        hit[waiting] = &hits[k];
-        into[waiting] = &terms[k];
-        pair[waiting++] = k;
-        if (waiting < 2)
-            continue;
-        waiting = 0;
-        if (!in_lanes) {
-            light_terms_of_two(m, hit, into);
-            continue;
+        if (found[k])
+            hit_at[hit_count++] = k;
+    }
+    int group = light_points_in_lanes();
+    uint32_t lights = (1u << light_table.count) - 1;
+    for (int first = 0; first < hit_count; first += group) {
+        int points = hit_count - first < group ? hit_count - first : group;
+        const SurfaceMaterial *m[MOST_LIGHT_POINTS];
+        const HitRecord *hit[MOST_LIGHT_POINTS];
+        LightTerms terms[MOST_LIGHT_POINTS];
+        LightTerms *into[MOST_LIGHT_POINTS];
+        for (int j = 0; j < points; ++j) {
+            int k = hit_at[first + j];
+            m[j] = surfaces[k];
+            hit[j] = &hits[k];
+            into[j] = &terms[j];
         }
-        // Two lights: the pair's four shadow segments are a packet as they
-        // come out of the lanes.
-        SegmentColumns shadows;
-        light_terms_and_shadows_of_two(m, hit, into, &shadows);
+        LaneSegments shadows;
+        light_terms_and_shadows_in_lanes(points, m, hit, into, &shadows);
         int met = packet_blocked_columns(shadows);
-        for (int j = 0; j < 2; ++j) {
-            blocked[pair[j]] = (uint32_t)(met >> (2 * j)) & 3u;
-            tested[pair[j]] = true;
+        for (int j = 0; j < points; ++j) {
+            uint32_t blocked = (uint32_t)(met >> (2 * j)) & lights;  // two lanes for each point
+            lit[hit_at[first + j]] = sum_lights(AMBIENT_COLOR, *m[j], terms[j], blocked);
         }
-    }
-    if (waiting)
-        light_terms(*m[0], *hit[0], into[0]);
-    RaySegment shadows[NEAREST_AT_ONCE * MAX_LIGHTS];
-    int n = 0;
-    for (int k = 0; k < count; ++k) {
-        if (!found[k] || tested[k])
-            continue;
-        for (uint32_t left = terms[k].lit; left; left &= left - 1)
-            shadows[n++] = {hits[k].point, terms[k].to_light[__builtin_ctz(left)]};
-    }
-    bool met[NEAREST_AT_ONCE * MAX_LIGHTS];
-    packet_any_hits(shadows, n, met);
-    n = 0;
-    for (int k = 0; k < count; ++k) {
-        if (!found[k])
-            continue;
-        if (!tested[k]) {
-            blocked[k] = 0;
-            for (uint32_t left = terms[k].lit; left; left &= left - 1)
-                blocked[k] |= (uint32_t)met[n++] << __builtin_ctz(left);
-        }
-        lit[k] = sum_lights(AMBIENT_COLOR, *surfaces[k], terms[k], blocked[k]);
     }
 }
 
@@ -197,7 +164,7 @@ static void cast_rays_by_depth(const RaySegment segments[], int count, Vector3f 
         const SurfaceMaterial *surfaces[NEAREST_AT_ONCE];
         nearest_hits(travelling, n, hits, found, surfaces);
         Vector3f lit[NEAREST_AT_ONCE];
-        if (light_table.count <= MOST_LIGHTS_TOGETHER) {
+        if (light_points_in_lanes()) {
             add_lights_together(found, surfaces, hits, n, lit);
         } else {
             for (int k = 0; k < n; ++k)

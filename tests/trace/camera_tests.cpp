@@ -101,8 +101,8 @@ TEST_F(CameraTest, RowsOfSegmentsAreEachPixelsOwn)
     const Screen screens[] = {{320, 240, {{1, 2, -7}, {0.3f, 0.1f, 2}, 45}},
                               {320, 200, {{-3.7f, 0.9f, 5}, {2, -1.1f, -0.4f}, 45}},
                               {7, 3, {{0, 0, -10}, {0, 0, 0}, 45}}};
-    for (bool wide : lane_widths()) {
-        LaneWidth width(wide);
+    for (int lanes : lane_widths(4)) {
+        LaneWidth width(lanes);
         for (const Screen &screen : screens) {
             set_image_size(screen.width, screen.height);
             camera = screen.camera;
@@ -116,7 +116,7 @@ TEST_F(CameraTest, RowsOfSegmentsAreEachPixelsOwn)
                             for (int16_t i = 0; i < count; ++i) {
                                 RaySegment alone = primary_ray_through(basis, (int16_t)(px + i * step), py);
                                 ASSERT_TRUE(same_bits(row[i].dir, alone.dir) && same_bits(row[i].origin, alone.origin))
-                                    << (wide ? "four lanes, " : "two lanes, ") << screen.width << "x" << screen.height
+                                    << lanes << " lanes, " << screen.width << "x" << screen.height
                                     << ", step " << step << ", count " << count << ", pixel " << px + i * step << ","
                                     << py;
                             }

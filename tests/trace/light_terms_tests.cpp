@@ -50,14 +50,17 @@ void some_surface(std::mt19937 &random, HitRecord *hit, SurfaceMaterial *m)
     *m = {{0.5f, COLOURS[random() % 4], 0.5f}, POWERS[random() % 4], 0.0f};
 }
 
-// check(random, round) for many rounds with each lane width the CPU has,
-// the same draws for each; check returns how many lights it saw lit.
+// check(random, round) for many rounds with each lane width the CPU has
+// (from least_lanes on), the same draws for each; check returns how many
+// lights it saw lit.
 template <typename Check>
-void every_lane_width(uint32_t seed, int least_lit, Check check)
+void every_lane_width(uint32_t seed, int least_lit, Check check, int least_lanes = 2)
 {
-    for (bool wide : lane_widths()) {
-        SCOPED_TRACE(wide ? "four lanes" : "two lanes");
-        LaneWidth width(wide);
+    for (int lanes : lane_widths()) {
+        if (lanes < least_lanes)
+            continue;
+        SCOPED_TRACE(testing::Message() << lanes << " lanes");
+        LaneWidth width(lanes);
         std::mt19937 random(seed);
         int lit = 0;
         for (int round = 0; round < 20000 && !::testing::Test::HasFailure(); ++round)
@@ -104,6 +107,50 @@ TEST(LightTermsTest, TwoPointsAtOnceAgreeWithEachAlone)
         }
         return lit;
     });
+}
+
+// Up to as many points as the lanes take, with one or two lights, their
+// shadow segments as columns: each point's terms and segments as alone.
+TEST(LightTermsTest, PointsInLanesAgreeWithEachAlone)
+{
+    every_lane_width(13, 10000, [](std::mt19937 &random, int round) {
+        light_table.count = (int16_t)(1 + random() % 2);
+        for (int16_t i = 0; i < light_table.count; ++i)
+            light_table.lights[i] = some_vector(random);
+        EXPECT_EQ(light_points_in_lanes(), packet_lanes() / 2);
+        int points = 1 + (int)(random() % light_points_in_lanes());
+        HitRecord hit[MOST_LIGHT_POINTS];
+        SurfaceMaterial m[MOST_LIGHT_POINTS];
+        const SurfaceMaterial *materials[MOST_LIGHT_POINTS];
+        const HitRecord *hits[MOST_LIGHT_POINTS];
+        LightTerms together[MOST_LIGHT_POINTS];
+        LightTerms *into[MOST_LIGHT_POINTS];
+        for (int k = 0; k < points; ++k) {
+            some_surface(random, &hit[k], &m[k]);
+            materials[k] = &m[k];
+            hits[k] = &hit[k];
+            into[k] = &together[k];
+        }
+        LaneSegments shadows;
+        light_terms_and_shadows_in_lanes(points, materials, hits, into, &shadows);
+        int lit = 0;
+        for (int k = 0; k < points; ++k) {
+            LightTerms alone;
+            light_terms_one_by_one(m[k], hit[k], &alone);
+            for (int i = 0; i < 2; ++i) {
+                RaySegment shadow = column_segment(shadows, 2 * k + i);
+                together[k].to_light[i] = shadow.dir;
+                EXPECT_EQ(memcmp(&shadow.origin, &hit[k].point, sizeof shadow.origin), 0) << "round " << round;
+            }
+            EXPECT_TRUE(same_terms(together[k], alone, light_table.count))
+                << "round " << round << ", point " << k << " of " << points;
+            if (light_table.count == 1) {  // an only light in both lanes
+                EXPECT_EQ(memcmp(&together[k].to_light[1], &alone.to_light[0], sizeof(Vector3f)), 0);
+            }
+            lit += __builtin_popcount(alone.lit);
+        }
+        return lit;
+    }, 4);  // the two-lane form has none
 }
 
 TEST(LightTermsTest, WhatLightsNothingNeedsNoShadowTest)

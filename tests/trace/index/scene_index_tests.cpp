@@ -284,8 +284,9 @@ std::vector<uint8_t> index_bytes()
 
 TEST_F(SceneIndexTest, EveryThreadCountBuildsTheSameIndex)
 {
-    for (bool wide : lane_widths()) {  // nodes of four children, and of eight
-        LaneWidth width(wide);
+    for (int lanes : lane_widths(4)) {  // nodes of four children, and of eight
+        LaneWidth width(lanes);
+        bool wide = lanes == 4;
         std::mt19937 random(13);
         make_scene(random, {1, 0}, 5000);
         ASSERT_EQ(scene_index.wide_nodes != nullptr, wide);
@@ -321,8 +322,9 @@ TEST_F(SceneIndexTest, AgreesWithTheListWalkEverywhere)
     };
     const int SEGMENTS_PER_WORLD = 250000;
     std::mt19937 random(20261222);
-    for (bool wide : lane_widths()) {  // nodes of four children, and of eight
-        LaneWidth width(wide);
+    for (int lanes : lane_widths(4)) {  // nodes of four children, and of eight
+        LaneWidth width(lanes);
+        bool wide = lanes == 4;
         for (const World &w : worlds) {
             SCOPED_TRACE(testing::Message() << "scale " << w.scale << " offset " << w.offset << ", "
                                             << (wide ? "eight" : "four") << " children a node");
@@ -350,8 +352,8 @@ TEST_F(SceneIndexTest, GroupsOfSegmentsShadeAsEachAlone)
         int spheres, lights;
     };
     for (Scene scene : {Scene{400, 3}, Scene{3, 1}, Scene{3, 2}, Scene{14, 2}, Scene{14, 3}})
-    for (bool wide : lane_widths()) {
-        LaneWidth width(wide);
+    for (int lanes : lane_widths()) {
+        LaneWidth width(lanes);
         int spheres = scene.spheres;
         make_scene(random, {1, 0}, spheres, spheres > 100, 0, scene.lights);
         int lit = 0;
@@ -374,7 +376,7 @@ TEST_F(SceneIndexTest, GroupsOfSegmentsShadeAsEachAlone)
                 Vector3f alone = cast_ray(group[k], 0);
                 ASSERT_EQ(memcmp(&alone, &together[k], sizeof alone), 0)
                     << spheres << " spheres, " << scene.lights << " lights, group " << i << ", segment " << k
-                    << (wide ? ", wide" : ", narrow") << " lanes";
+                    << ", " << lanes << " lanes";
                 lit += alone.x > AMBIENT_COLOR.x;
             }
         }
@@ -387,12 +389,12 @@ TEST_F(SceneIndexTest, SmallScenesInBatchesAgreeWithTheListWalk)
     const World worlds[] = {{1, 0}, {1, 1e5}, {1e3, -3e6}, {1e-4, 0}, {1e-3, 12.5}};
     const int SEGMENTS_PER_SCENE = 20000;
     std::mt19937 random(20261224);
-    for (bool wide : lane_widths()) {  // the shadow tests' lanes
-        LaneWidth width(wide);
+    for (int lanes : lane_widths(4)) {  // the shadow tests' lanes
+        LaneWidth width(lanes);
         for (const World &w : worlds) {
             for (int spheres : {1, 2, 3, 7, 14}) {
                 SCOPED_TRACE(testing::Message() << "scale " << w.scale << " offset " << w.offset << ", " << spheres
-                                                << " spheres, " << (wide ? "four" : "two") << " lanes");
+                                                << " spheres, " << lanes << " lanes");
                 make_scene(random, w, spheres, false);
                 int hits = compare(random, w, SEGMENTS_PER_SCENE);
                 EXPECT_GT(hits, SEGMENTS_PER_SCENE / 10);
@@ -566,7 +568,7 @@ TEST_F(SceneIndexTest, AnswersOnlyForNumbersItCanBound)
             << c.segment.dir.x << ", " << c.segment.dir.y << ", " << c.segment.dir.z << ")";
 }
 
-void deep_tree_agrees(bool wide, double x);
+void deep_tree_agrees(int lanes, double x);
 
 // Spheres spaced ever wider along a line make the area heuristic split one
 // off at a time: a tree as deep as the build allows, which the walks'
@@ -580,13 +582,13 @@ TEST_F(SceneIndexTest, DeepTreesAgreeToo)
         x += 1.0 + 0.05 * i * i;
     }
     load_scene_text(text);
-    for (bool wide : lane_widths())  // nodes of four children, and of eight
-        deep_tree_agrees(wide, x);
+    for (int lanes : lane_widths(4))  // nodes of four children, and of eight
+        deep_tree_agrees(lanes, x);
 }
 
-void deep_tree_agrees(bool wide, double x)
+void deep_tree_agrees(int lanes, double x)
 {
-    LaneWidth width(wide);
+    LaneWidth width(lanes);
     build_scene_index();
     ASSERT_GT(scene_index.node_count, 0);
     std::mt19937 random(3);
@@ -632,8 +634,8 @@ TEST_F(SceneIndexTest, LayoutsWithoutSpreadAgreeToo)
             text += line;
         }
         load_scene_text(text);
-        for (bool wide : lane_widths()) {
-            LaneWidth width(wide);
+        for (int lanes : lane_widths(4)) {
+            LaneWidth width(lanes);
             build_scene_index();
             ASSERT_GT(scene_index.node_count, 0) << layout.name;
             std::mt19937 random(5);

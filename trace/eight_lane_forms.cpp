@@ -1,0 +1,36 @@
+// The lane forms in the eight double lanes of AVX-512F.
+#include "trace/lane_forms.h"
+
+#if defined(__SSE2__)
+// Read before the pragma, so that their inline functions keep the unit
+// every caller has.
+#include "trace/intersect.h"
+#include "trace/lane_kinds.h"
+
+#pragma GCC push_options
+#pragma GCC target("avx512f")
+#include "trace/light_lanes.h"
+#include "trace/packet_search.h"
+
+void packet_nearest_in_eight(const RaySegment s[8], BatchedNearest nearest[8])
+{
+    packet_nearest<EightLanes>(s, nearest);
+}
+
+int packet_blocked_in_eight(const LaneSegments &columns)
+{
+    return packet_blocked(packet_columns<EightLanes>(columns));
+}
+
+void light_terms_in_eight(const SurfaceMaterial &m, const HitRecord &hit, LightTerms *terms)
+{
+    lights_in_lanes<EightLanes>(m, hit, terms);
+}
+
+void points_in_eight(int points, const SurfaceMaterial *const m[], const HitRecord *const hit[],
+                    LightTerms *const terms[], LaneSegments *shadows)
+{
+    points_in_lanes<EightLanes>(points, m, hit, terms, shadows);
+}
+#pragma GCC pop_options
+#endif

@@ -1,0 +1,197 @@
+// A small scene's searches for a packet of segments, a segment in each
+// lane of a lane kind: each sphere of the batches tried on all of them
+// together, in each lane sphere_hit_t's operations in its order (and
+// plane_hit_t's for the planes), so every answer is the list walk's to the
+// bit.
+//
+// Included by each width's own file, after the kind's target pragma. The
+// headers below come first there, before the pragma: an inline function of
+// a header read under it would be compiled for the unit.
+#pragma once
+
+#if defined(__SSE2__)
+#include "trace/intersect.h"
+#include "trace/lane_kinds.h"
+#include "trace/list_batches.h"
+#include "trace/list_packets.h"
+#include "trace/wide_sphere_roots.h"
+
+namespace {
+
+const int NO_LANE = 0;
+
+// The packet's segments, a lane each: what sphere_hit_t takes from them.
+template <class L>
+struct PacketColumns {
+    typename L::Real origin[3];
+    typename L::Real origin_squares[3];  // each coordinate squared in double
+    typename L::Real dir[3];
+    typename L::Real twice_dir[3];
+    WideAlong<L> along;
+};
+
+// What the sphere tests take from the segments besides their coordinates.
+template <class L>
+void packet_terms(PacketColumns<L> *p)
+{
+    for (int k = 0; k < 3; ++k) {
+        p->origin_squares[k] = p->origin[k] * p->origin[k];
+        p->twice_dir[k] = L::all(2.0) * p->dir[k];
+    }
+    const typename L::Real *d = p->dir;
+    p->along = wide_along<L>(L::as_float((d[0] * d[0] + d[1] * d[1]) + d[2] * d[2]));
+}
+
+// Gathered as floats and widened at once: exact, and fewer steps than
+// widening each.
+template <class L>
+PacketColumns<L> packet_columns(const RaySegment s[L::COUNT])
+{
+    static constexpr float Vector3f::*AXES[3] = {&Vector3f::x, &Vector3f::y, &Vector3f::z};
+    PacketColumns<L> p;
+    for (int k = 0; k < 3; ++k) {
+        float Vector3f::*axis = AXES[k];
+        p.origin[k] = L::widened([&](int lane) { return s[lane].origin.*axis; });
+        p.dir[k] = L::widened([&](int lane) { return s[lane].dir.*axis; });
+    }
+    packet_terms(&p);
+    return p;
+}
+
+// The columns of segments given as their coordinates' columns.
+template <class L>
+PacketColumns<L> packet_columns(const LaneSegments &columns)
+{
+    PacketColumns<L> p;
+    for (int k = 0; k < 3; ++k) {
+        p.origin[k] = L::load(columns.origin[k]);
+        p.dir[k] = L::load(columns.dir[k]);
+        // Through registers: a plain copy is made in halves, which the
+        // loads of whole registers then wait for.
+        asm("" : "+x"(p.origin[k]), "+x"(p.dir[k]));
+    }
+    packet_terms(&p);
+    return p;
+}
+
+// Sphere i of batch b on the packet: bit k set when lane k's segment meets
+// it, its t in t[k]. The sphere has a radius other than 0.
+template <class L>
+int packet_meets_sphere(const PacketColumns<L> &p, const SphereBatch &b, int i, float t[L::COUNT])
+{
+    using Real = typename L::Real;
+    const Real *o = p.origin;
+    Real c[3] = {L::all(b.cx[i]), L::all(b.cy[i]), L::all(b.cz[i])};
+    // sphere_c: |C|^2 + ox^2 + oy^2 + oz^2 + 2 (-cx ox - cy oy - cz oz) - r^2
+    Real cross = (L::negated(c[0]) * o[0] - c[1] * o[1]) - c[2] * o[2];
+    Real sum = ((L::all(b.centre_squares[i]) + p.origin_squares[0]) + p.origin_squares[1]) + p.origin_squares[2];
+    Real cc = L::as_float((sum + L::all(2.0) * cross) - L::all(b.radius_squares[i]));
+    // b = 2D . (O - C)
+    const Real *d2 = p.twice_dir;
+    Real b_unrounded = (d2[0] * (o[0] - c[0]) + d2[1] * (o[1] - c[1])) + d2[2] * (o[2] - c[2]);
+    return wide_sphere_roots<L>(b_unrounded, cc, p.along, t);
+}
+
+// plane_hit_t for the packet: bit k set when lane k's segment meets the
+// plane, its t in t[k].
+template <class L>
+int packet_meets_plane(const PacketColumns<L> &p, const PlaneGeometry &plane, float t[L::COUNT])
+{
+    using Real = typename L::Real;
+    using Mask = typename L::Mask;
+    Real normal[3] = {L::all(plane.normal.x), L::all(plane.normal.y), L::all(plane.normal.z)};
+    Real point[3] = {L::all(plane.point.x), L::all(plane.point.y), L::all(plane.point.z)};
+    // plane_numerator: -(N . (O - P)), O - P rounded to float per axis
+    Real v[3];
+    for (int k = 0; k < 3; ++k)
+        v[k] = L::as_float(p.origin[k] - point[k]);
+    Real numerator = L::negated((normal[0] * v[0] + normal[1] * v[1]) + normal[2] * v[2]);
+    Real denominator = (normal[0] * p.dir[0] + normal[1] * p.dir[1]) + normal[2] * p.dir[2];
+    // The "not" comparisons let NaN on, as the scalar test does.
+    Mask met = L::both(L::not_below(L::magnitude(denominator), L::all(PARALLEL_LIMIT)),
+                       L::not_at_most(numerator * denominator, L::zero()));
+    if (L::bits(met) == NO_LANE)
+        return NO_LANE;
+    Real quotient = L::as_float(numerator / denominator);
+    met = L::both(met, L::both(L::at_least(quotient, L::all(HIT_T_MIN)), L::at_most(quotient, L::all(SEGMENT_END))));
+    L::store_floats(t, quotient);
+    return L::bits(met);
+}
+
+// Lane k's segment of p, as it was before widening.
+template <class L>
+RaySegment lane_segment(const PacketColumns<L> &p, int k)
+{
+    LaneSegments columns;
+    for (int a = 0; a < 3; ++a) {
+        L::store(columns.origin[a], p.origin[a]);
+        L::store(columns.dir[a], p.dir[a]);
+    }
+    return column_segment(columns, k);
+}
+
+// What one of the others (a plane as a rule) meets of the packet, as lane
+// bits, each lane's t in t[k].
+template <class L>
+int packet_meets_other(const PacketColumns<L> &p, const SceneObject &other, float t[L::COUNT])
+{
+    if (other.type == OBJECT_PLANE)
+        return packet_meets_plane(p, other.plane, t);
+    int met = NO_LANE;
+    for (int k = 0; k < L::COUNT; ++k)
+        met |= object_hit_t(other, lane_segment(p, k), &t[k]) << k;
+    return met;
+}
+
+// The nearest of the list for the segments of s.
+template <class L>
+void packet_nearest(const RaySegment s[L::COUNT], BatchedNearest nearest[L::COUNT])
+{
+    PacketColumns<L> p = packet_columns<L>(s);
+    for (int k = 0; k < L::COUNT; ++k)
+        nearest[k] = {nullptr, 0.0f, 0};
+    for (int32_t n = 0; n < list_batches.sphere_batches; ++n) {
+        const SphereBatch &b = list_batches.spheres[n];
+        for (int i = 0; i < BATCH_LANES; ++i) {
+            if (b.radius[i] == 0.0)
+                continue;  // meets nothing
+            float t[L::COUNT];
+            for (int met = packet_meets_sphere(p, b, i, t); met; met &= met - 1) {
+                int k = __builtin_ctz(met);
+                consider(&nearest[k], b.object[i], t[k], b.order[i]);
+            }
+        }
+    }
+    for (int32_t n = 0; n < list_batches.other_count; ++n) {
+        const BatchedOther &o = list_batches.others[n];
+        float t[L::COUNT];
+        for (int met = packet_meets_other(p, *o.object, t); met; met &= met - 1) {
+            int k = __builtin_ctz(met);
+            consider(&nearest[k], o.object, t[k], o.order);
+        }
+    }
+}
+
+// Which of the segments of p anything meets, as lane bits.
+template <class L>
+int packet_blocked(const PacketColumns<L> &p)
+{
+    const int WHOLE_PACKET = (1 << L::COUNT) - 1;
+    float t[L::COUNT];
+    int met = NO_LANE;
+    for (int32_t n = 0; n < list_batches.sphere_batches; ++n) {
+        const SphereBatch &b = list_batches.spheres[n];
+        for (int i = 0; i < BATCH_LANES; ++i) {
+            if (b.radius[i] != 0.0)
+                met |= packet_meets_sphere(p, b, i, t);
+        }
+        if (met == WHOLE_PACKET)
+            return met;
+    }
+    for (int32_t n = 0; n < list_batches.other_count && met != WHOLE_PACKET; ++n)
+        met |= packet_meets_other(p, *list_batches.others[n].object, t);
+    return met;
+}
+
+}  // namespace
+#endif
