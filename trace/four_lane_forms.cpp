@@ -7,8 +7,7 @@
 #include "trace/intersect.h"
 #include "trace/lane_kinds.h"
 
-#pragma GCC push_options
-#pragma GCC target("avx")
+FOUR_LANE_UNIT
 #include "trace/light_lanes.h"
 #include "trace/packet_search.h"
 
@@ -32,5 +31,5 @@ void points_in_four(int points, const SurfaceMaterial *const m[], const HitRecor
 {
     points_in_lanes<FourLanes>(points, m, hit, terms, shadows);
 }
-#pragma GCC pop_options
+END_LANE_UNIT
 #endif

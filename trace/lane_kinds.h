@@ -5,14 +5,27 @@
 // lane as in the scalar code.
 //
 // Code written for a kind is compiled for the kind's unit: a template over
-// kinds is included where "#pragma GCC target" for that unit is in force,
-// since a template takes the unit of the place it is defined in.
+// kinds is included between FOUR_LANE_UNIT (or EIGHT_LANE_UNIT) and
+// END_LANE_UNIT, since a template takes the unit of the place it is
+// defined in.
 #pragma once
 
 #if defined(__SSE2__)
 #include <stdint.h>
 
 #include "trace/exact_lanes.h"
+
+// Every function defined between them compiled for AVX (AVX-512F); GCC and
+// clang spell it differently.
+#if defined(__clang__)
+#define FOUR_LANE_UNIT _Pragma("clang attribute push (__attribute__((target(\"avx\"))), apply_to = function)")
+#define EIGHT_LANE_UNIT _Pragma("clang attribute push (__attribute__((target(\"avx512f\"))), apply_to = function)")
+#define END_LANE_UNIT _Pragma("clang attribute pop")
+#else
+#define FOUR_LANE_UNIT _Pragma("GCC push_options") _Pragma("GCC target(\"avx\")")
+#define EIGHT_LANE_UNIT _Pragma("GCC push_options") _Pragma("GCC target(\"avx512f\")")
+#define END_LANE_UNIT _Pragma("GCC pop_options")
+#endif
 
 struct FourLanes {
     using Real = __m256d;

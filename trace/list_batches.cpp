@@ -6,6 +6,7 @@
 #include "base/checked_alloc.h"
 #include "trace/exact_lanes.h"
 #include "trace/intersect.h"
+#include "trace/lane_kinds.h"
 
 ListBatches list_batches;
 
@@ -338,8 +339,7 @@ int lanes_blocked(const PointShare &share, const Vector3f *const dir[BATCH_LANES
 
 // The four-lane forms, compiled for AVX: the shared roots' template takes
 // the unit of the place it is included in.
-#pragma GCC push_options
-#pragma GCC target("avx")
+FOUR_LANE_UNIT
 #include "trace/wide_sphere_roots.h"
 
 namespace {
@@ -442,7 +442,7 @@ WIDE_LANES uint32_t wide_lights_blocked(const PointShare &share, const Vector3f 
 }
 
 }  // namespace
-#pragma GCC pop_options
+END_LANE_UNIT
 
 uint32_t batched_lights_blocked(Vector3f point, const Vector3f to_light[], uint32_t wanted)
 {
