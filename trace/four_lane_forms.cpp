@@ -2,8 +2,8 @@
 #include "trace/lane_forms.h"
 
 #if defined(__SSE2__)
-// Read before the pragma, so that their inline functions keep the unit
-// every caller has.
+// Read before the unit begins, so that their inline functions keep the
+// unit every caller has.
 #include "trace/intersect.h"
 #include "trace/lane_kinds.h"
 

@@ -2,8 +2,8 @@
 // light in each lane: light_terms_one_by_one's arithmetic and settle's
 // rules, lane by lane, as the two-lane form in light_terms.cpp has them.
 //
-// Included by each width's own file, after the kind's target pragma, with
-// the headers below read before it (see packet_search.h).
+// Included by each width's own file, inside the kind's unit, with the
+// headers below read before it begins (see packet_search.h).
 #pragma once
 
 #if defined(__SSE2__)

@@ -4,9 +4,10 @@
 // plane_hit_t's for the planes), so every answer is the list walk's to the
 // bit.
 //
-// Included by each width's own file, after the kind's target pragma. The
-// headers below come first there, before the pragma: an inline function of
-// a header read under it would be compiled for the unit.
+// Included by each width's own file, inside the kind's unit (see
+// lane_kinds.h). The headers below come first there, before the unit
+// begins: an inline function of a header read inside it would be compiled
+// for the unit.
 #pragma once
 
 #if defined(__SSE2__)

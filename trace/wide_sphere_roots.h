@@ -1,8 +1,8 @@
 // The second half of sphere_hit_t in the double lanes of a lane kind, a
 // test in each lane: from b and c on, the operations in the scalar test's
 // order, each float variable of it a round trip through float. The list's
-// wide searches share it. Included where the target pragma of the kinds it
-// serves is in force (see lane_kinds.h).
+// wide searches share it. Included inside the unit of the kinds it serves
+// (see lane_kinds.h).
 #pragma once
 
 #if defined(__SSE2__)
