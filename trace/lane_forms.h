@@ -22,7 +22,7 @@ void light_terms_in_four(const SurfaceMaterial &m, const HitRecord &hit, LightTe
 void light_terms_in_eight(const SurfaceMaterial &m, const HitRecord &hit, LightTerms *terms);
 
 // The light terms of up to two (four) points with one or two lights, side
-// by side; with `shadows`, their shadow segments there.
+// by side, their shadow segments in *shadows.
 void points_in_four(int points, const SurfaceMaterial *const m[], const HitRecord *const hit[],
                     LightTerms *const terms[], LaneSegments *shadows);
 void points_in_eight(int points, const SurfaceMaterial *const m[], const HitRecord *const hit[],

@@ -125,8 +125,8 @@ void lights_in_lanes(const SurfaceMaterial &m, const HitRecord &hit, LightTerms 
 
 // Points side by side where one or two lights leave lanes idle: point k in
 // lanes 2k and 2k + 1, with lights 0 and count - 1; lanes past the points
-// repeat the last. With `shadows`, the shadow segments go there, lane
-// 2k + i point k's to light i, in place of the terms' to_light.
+// repeat the last. The shadow segments go to *shadows, lane 2k + i point
+// k's to light i, in place of the terms' to_light.
 const int LANES_PER_POINT = 2;
 
 template <class L>
@@ -150,20 +150,15 @@ void points_in_lanes(int points, const SurfaceMaterial *const m[], const HitReco
     LightLanes<L> r = light_lanes(point, paired_vectors<L>([&](int k) { return hit_of(k)->normal; }),
                                   paired_vectors<L>([&](int k) { return hit_of(k)->reflect_dir; }), light,
                                   L::from_bits(highlights), L::from_bits(dark));
+    const LaneVectors<L> *ends[2] = {&point, &r.to_light};
+    double(*columns[2])[MOST_PACKET_LANES] = {shadows->origin, shadows->dir};
+    for (int e = 0; e < 2; ++e) {
+        L::store(columns[e][0], ends[e]->x);
+        L::store(columns[e][1], ends[e]->y);
+        L::store(columns[e][2], ends[e]->z);
+    }
     alignas(64) double base[L::COUNT];
     alignas(32) float diffuse[L::COUNT];
-    Vector3f to_light[L::COUNT];
-    if (shadows) {
-        const LaneVectors<L> *ends[2] = {&point, &r.to_light};
-        double(*columns[2])[MOST_PACKET_LANES] = {shadows->origin, shadows->dir};
-        for (int e = 0; e < 2; ++e) {
-            L::store(columns[e][0], ends[e]->x);
-            L::store(columns[e][1], ends[e]->y);
-            L::store(columns[e][2], ends[e]->z);
-        }
-    } else {
-        store_vectors(r.to_light, to_light);
-    }
     L::store(base, r.base);
     L::store_floats(diffuse, r.diffuse);
     uint32_t lit = (uint32_t)L::bits(r.lit);
@@ -172,8 +167,6 @@ void points_in_lanes(int points, const SurfaceMaterial *const m[], const HitReco
         // the count, inside the arrays, and is never read.
         for (int i = 0; i < LANES_PER_POINT; ++i) {
             int lane = LANES_PER_POINT * k + i;
-            if (!shadows)
-                terms[k]->to_light[i] = to_light[lane];
             terms[k]->diffuse[i] = diffuse[lane];
             terms[k]->base[i] = base[lane];
         }

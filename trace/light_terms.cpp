@@ -130,16 +130,6 @@ static bool points_fill_lanes()
     return wide_lanes && light_table.count >= 1 && light_table.count <= PAIR;
 }
 
-void light_terms_of_two(const SurfaceMaterial *const m[2], const HitRecord *const hit[2], LightTerms *const terms[2])
-{
-    if (points_fill_lanes()) {
-        points_in_four(2, m, hit, terms, nullptr);
-        return;
-    }
-    light_terms(*m[0], *hit[0], terms[0]);
-    light_terms(*m[1], *hit[1], terms[1]);
-}
-
 int light_points_in_lanes()
 {
     return points_fill_lanes() ? packet_lanes() / 2 : 0;  // two lanes for each point
@@ -159,12 +149,6 @@ void light_terms_and_shadows_in_lanes(int points, const SurfaceMaterial *const m
 void light_terms(const SurfaceMaterial &m, const HitRecord &hit, LightTerms *terms)
 {
     light_terms_one_by_one(m, hit, terms);
-}
-
-void light_terms_of_two(const SurfaceMaterial *const m[2], const HitRecord *const hit[2], LightTerms *const terms[2])
-{
-    light_terms(*m[0], *hit[0], terms[0]);
-    light_terms(*m[1], *hit[1], terms[1]);
 }
 
 int light_points_in_lanes()

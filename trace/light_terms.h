@@ -31,9 +31,6 @@ inline LitSurface lit_surface(const SurfaceMaterial &m)
 }
 
 void light_terms(const SurfaceMaterial &m, const HitRecord &hit, LightTerms *terms);
-// light_terms for two shaded points, terms[k] for m[k] and hit[k]: side by
-// side where the lights are too few to fill the lanes.
-void light_terms_of_two(const SurfaceMaterial *const m[2], const HitRecord *const hit[2], LightTerms *const terms[2]);
 // How many points light_terms_and_shadows_in_lanes takes at once: with one
 // or two lights, a packet's segments are two for each point. 0 where it
 // does not serve (fewer lanes, more lights).

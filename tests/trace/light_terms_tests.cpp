@@ -84,31 +84,6 @@ TEST(LightTermsTest, SeveralLightsAtOnceAgreeWithOneByOne)
     });
 }
 
-// Two points side by side, where one or two lights leave lanes idle, each
-// with a material of its own.
-TEST(LightTermsTest, TwoPointsAtOnceAgreeWithEachAlone)
-{
-    every_lane_width(11, 10000, [](std::mt19937 &random, int round) {
-        some_lights(random, 3);
-        HitRecord hit[2];
-        SurfaceMaterial m[2];
-        for (int k = 0; k < 2; ++k)
-            some_surface(random, &hit[k], &m[k]);
-        LightTerms together[2], alone[2];
-        const SurfaceMaterial *materials[2] = {&m[0], &m[1]};
-        const HitRecord *hits[2] = {&hit[0], &hit[1]};
-        LightTerms *into[2] = {&together[0], &together[1]};
-        light_terms_of_two(materials, hits, into);
-        int lit = 0;
-        for (int k = 0; k < 2; ++k) {
-            light_terms_one_by_one(m[k], hit[k], &alone[k]);
-            EXPECT_TRUE(same_terms(together[k], alone[k], light_table.count)) << "round " << round << ", point " << k;
-            lit += __builtin_popcount(alone[k].lit);
-        }
-        return lit;
-    });
-}
-
 // Up to as many points as the lanes take, with one or two lights, their
 // shadow segments as columns: each point's terms and segments as alone.
 TEST(LightTermsTest, PointsInLanesAgreeWithEachAlone)
