@@ -79,14 +79,14 @@ struct FourLanes {
     WIDE_LANES static Real chosen(Mask m, Real a, Real b) { return _mm256_blendv_pd(a, b, m); }
 };
 
-// The masked forms of the conversions and the root: GCC's unmasked ones
-// start from an undefined register, which -Wall reports.
-#define EIGHT_WHOLE ((__mmask8)0xff)
-
 struct EightLanes {
     using Real = __m512d;
     using Mask = __mmask8;  // bit k for lane k
     static constexpr int COUNT = 8;
+    // For the masked forms of the conversions, the root and the permute:
+    // GCC's unmasked ones start from an undefined register, which -Wall
+    // reports.
+    static constexpr Mask WHOLE = 0xff;
 
     EIGHT_LANES static Real all(double v) { return _mm512_set1_pd(v); }
     EIGHT_LANES static Real zero() { return _mm512_setzero_pd(); }
@@ -95,21 +95,20 @@ struct EightLanes {
     template <typename LaneValue>
     EIGHT_LANES static Real widened(LaneValue lane_value)
     {
-        return _mm512_maskz_cvtps_pd(EIGHT_WHOLE, _mm256_setr_ps(lane_value(0), lane_value(1), lane_value(2),
-                                                                 lane_value(3), lane_value(4), lane_value(5),
-                                                                 lane_value(6), lane_value(7)));
+        return _mm512_maskz_cvtps_pd(WHOLE, _mm256_setr_ps(lane_value(0), lane_value(1), lane_value(2), lane_value(3),
+                                                           lane_value(4), lane_value(5), lane_value(6), lane_value(7)));
     }
     template <typename PairValue>
     EIGHT_LANES static Real paired(PairValue pair_value)
     {
         __m256d four = _mm256_cvtps_pd(_mm_setr_ps(pair_value(0), pair_value(1), pair_value(2), pair_value(3)));
-        return _mm512_maskz_permutexvar_pd(EIGHT_WHOLE, _mm512_setr_epi64(0, 0, 1, 1, 2, 2, 3, 3),
+        return _mm512_maskz_permutexvar_pd(WHOLE, _mm512_setr_epi64(0, 0, 1, 1, 2, 2, 3, 3),
                                            _mm512_castpd256_pd512(four));
     }
-    EIGHT_LANES static void store_floats(float *to, Real v) { _mm256_storeu_ps(to, _mm512_maskz_cvtpd_ps(EIGHT_WHOLE, v)); }
+    EIGHT_LANES static void store_floats(float *to, Real v) { _mm256_storeu_ps(to, _mm512_maskz_cvtpd_ps(WHOLE, v)); }
     EIGHT_LANES static Real as_float(Real v)
     {
-        return _mm512_maskz_cvtps_pd(EIGHT_WHOLE, _mm512_maskz_cvtpd_ps(EIGHT_WHOLE, v));
+        return _mm512_maskz_cvtps_pd(WHOLE, _mm512_maskz_cvtpd_ps(WHOLE, v));
     }
     EIGHT_LANES static Real negated(Real v)
     {
@@ -119,7 +118,7 @@ struct EightLanes {
     {
         return _mm512_castsi512_pd(_mm512_and_si512(_mm512_castpd_si512(v), _mm512_set1_epi64(INT64_MAX)));
     }
-    EIGHT_LANES static Real root(Real v) { return _mm512_maskz_sqrt_pd(EIGHT_WHOLE, v); }
+    EIGHT_LANES static Real root(Real v) { return _mm512_maskz_sqrt_pd(WHOLE, v); }
 
     EIGHT_LANES static Mask at_least(Real a, Real b) { return _mm512_cmp_pd_mask(a, b, _CMP_GE_OQ); }
     EIGHT_LANES static Mask at_most(Real a, Real b) { return _mm512_cmp_pd_mask(a, b, _CMP_LE_OQ); }
