@@ -133,13 +133,13 @@ template <class L>
 void points_in_lanes(int points, const SurfaceMaterial *const m[], const HitRecord *const hit[],
                      LightTerms *const terms[], LaneSegments *shadows)
 {
-    static_assert(L::COUNT == 2 * LANES_PER_POINT || L::COUNT == 4 * LANES_PER_POINT);
-    const HitRecord *const *at = hit;
-    auto hit_of = [points, at](int k) { return at[k < points ? k : points - 1]; };
+    static_assert(L::COUNT <= MOST_PACKET_LANES, "the shadows' columns hold every lane");
+    auto held = [points](int k) { return k < points ? k : points - 1; };  // point k's, or the last's
+    auto hit_of = [&](int k) { return hit[held(k)]; };
     const int BOTH_LANES = (1 << LANES_PER_POINT) - 1;
     int highlights = 0, dark = 0;
     for (int k = 0; k < L::COUNT / LANES_PER_POINT; ++k) {
-        LitSurface s = lit_surface(*m[k < points ? k : points - 1]);
+        LitSurface s = lit_surface(*m[held(k)]);
         highlights |= (s.highlight ? BOTH_LANES : 0) << (LANES_PER_POINT * k);
         dark |= (s.finite_color ? 0 : BOTH_LANES) << (LANES_PER_POINT * k);
     }
