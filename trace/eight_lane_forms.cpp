@@ -11,7 +11,7 @@ EIGHT_LANE_UNIT
 #include "trace/light_lanes.h"
 #include "trace/packet_search.h"
 
-void packet_nearest_in_eight(const RaySegment s[8], BatchedNearest nearest[8])
+void packet_nearest_in_eight(const RaySegment s[EightLanes::COUNT], BatchedNearest nearest[EightLanes::COUNT])
 {
     packet_nearest<EightLanes>(s, nearest);
 }

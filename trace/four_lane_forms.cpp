@@ -11,7 +11,7 @@ FOUR_LANE_UNIT
 #include "trace/light_lanes.h"
 #include "trace/packet_search.h"
 
-void packet_nearest_in_four(const RaySegment s[4], BatchedNearest nearest[4])
+void packet_nearest_in_four(const RaySegment s[FourLanes::COUNT], BatchedNearest nearest[FourLanes::COUNT])
 {
     packet_nearest<FourLanes>(s, nearest);
 }

@@ -5,13 +5,14 @@
 #pragma once
 
 #if defined(__SSE2__)
+#include "trace/lane_kinds.h"
 #include "trace/light_terms.h"
 #include "trace/list_batches.h"
 #include "trace/list_packets.h"
 
 // The list's nearest for each segment of s, a lane each.
-void packet_nearest_in_four(const RaySegment s[4], BatchedNearest nearest[4]);
-void packet_nearest_in_eight(const RaySegment s[8], BatchedNearest nearest[8]);
+void packet_nearest_in_four(const RaySegment s[FourLanes::COUNT], BatchedNearest nearest[FourLanes::COUNT]);
+void packet_nearest_in_eight(const RaySegment s[EightLanes::COUNT], BatchedNearest nearest[EightLanes::COUNT]);
 
 // Which of the segments of `columns` anything meets, as lane bits.
 int packet_blocked_in_four(const LaneSegments &columns);

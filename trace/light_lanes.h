@@ -127,7 +127,7 @@ void lights_in_lanes(const SurfaceMaterial &m, const HitRecord &hit, LightTerms 
 // lanes 2k and 2k + 1, with lights 0 and count - 1; lanes past the points
 // repeat the last. The shadow segments go to *shadows, lane 2k + i point
 // k's to light i, in place of the terms' to_light.
-const int LANES_PER_POINT = 2;
+static_assert(LANES_PER_POINT == 2, "a point's lanes are a pair (paired_vectors)");
 
 template <class L>
 void points_in_lanes(int points, const SurfaceMaterial *const m[], const HitRecord *const hit[],

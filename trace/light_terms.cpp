@@ -132,7 +132,7 @@ static bool points_fill_lanes()
 
 int light_points_in_lanes()
 {
-    return points_fill_lanes() ? packet_lanes() / 2 : 0;  // two lanes for each point
+    return points_fill_lanes() ? packet_lanes() / LANES_PER_POINT : 0;
 }
 
 void light_terms_and_shadows_in_lanes(int points, const SurfaceMaterial *const m[], const HitRecord *const hit[],
@@ -163,8 +163,9 @@ void light_terms_and_shadows_in_lanes(int points, const SurfaceMaterial *const m
 {
     for (int k = 0; k < points; ++k) {
         light_terms(*m[k], *hit[k], terms[k]);
-        for (int i = 0; i < 2; ++i)  // an only light in both
-            set_column_segment(shadows, 2 * k + i, {hit[k]->point, terms[k]->to_light[i < light_table.count ? i : 0]});
+        for (int i = 0; i < LANES_PER_POINT; ++i)  // an only light in both
+            set_column_segment(shadows, LANES_PER_POINT * k + i,
+                               {hit[k]->point, terms[k]->to_light[i < light_table.count ? i : 0]});
     }
 }
 

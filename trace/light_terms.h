@@ -32,15 +32,16 @@ inline LitSurface lit_surface(const SurfaceMaterial &m)
 
 void light_terms(const SurfaceMaterial &m, const HitRecord &hit, LightTerms *terms);
 // How many points light_terms_and_shadows_in_lanes takes at once: with one
-// or two lights, a packet's segments are two for each point. 0 where it
-// does not serve (fewer lanes, more lights).
+// or two lights, a packet's segments are LANES_PER_POINT for each point. 0
+// where it does not serve (fewer lanes, more lights).
 int light_points_in_lanes();
-const int MOST_LIGHT_POINTS = MOST_PACKET_LANES / 2;
+const int LANES_PER_POINT = 2;  // lights 0 and count - 1, or an only light twice
+const int MOST_LIGHT_POINTS = MOST_PACKET_LANES / LANES_PER_POINT;
 
 // light_terms for points 0 to points - 1 (at most light_points_in_lanes()),
 // terms[k] for m[k] and hit[k], with their shadow segments as columns in
-// *shadows, lane 2k + i point k's to light i (an only light in both), in
-// place of the terms' to_light.
+// *shadows, lane LANES_PER_POINT * k + i point k's to light i (an only
+// light in both), in place of the terms' to_light.
 void light_terms_and_shadows_in_lanes(int points, const SurfaceMaterial *const m[], const HitRecord *const hit[],
                                       LightTerms *const terms[], LaneSegments *shadows);
 

@@ -3,6 +3,7 @@
 #include "trace/exact_lanes.h"
 #include "trace/intersect.h"
 #include "trace/lane_forms.h"
+#include "trace/lane_kinds.h"
 #include "trace/list_batches.h"
 
 #if defined(__SSE2__)
@@ -14,7 +15,7 @@ bool list_packets_serve()
 
 int packet_lanes()
 {
-    return eight_lanes ? 8 : 4;
+    return eight_lanes ? EightLanes::COUNT : FourLanes::COUNT;
 }
 
 int packet_blocked_columns(const LaneSegments &columns)

@@ -136,7 +136,7 @@ static void add_lights_together(const SceneObject *const found[], const SurfaceM
         light_terms_and_shadows_in_lanes(points, m, hit, into, &shadows);
         int met = packet_blocked_columns(shadows);
         for (int j = 0; j < points; ++j) {
-            uint32_t blocked = (uint32_t)(met >> (2 * j)) & lights;  // two lanes for each point
+            uint32_t blocked = (uint32_t)(met >> (LANES_PER_POINT * j)) & lights;
             lit[hit_at[first + j]] = sum_lights(AMBIENT_COLOR, *m[j], terms[j], blocked);
         }
     }

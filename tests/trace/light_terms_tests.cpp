@@ -92,7 +92,7 @@ TEST(LightTermsTest, PointsInLanesAgreeWithEachAlone)
         light_table.count = (int16_t)(1 + random() % 2);
         for (int16_t i = 0; i < light_table.count; ++i)
             light_table.lights[i] = some_vector(random);
-        EXPECT_EQ(light_points_in_lanes(), packet_lanes() / 2);
+        EXPECT_EQ(light_points_in_lanes(), packet_lanes() / LANES_PER_POINT);
         int points = 1 + (int)(random() % light_points_in_lanes());
         HitRecord hit[MOST_LIGHT_POINTS];
         SurfaceMaterial m[MOST_LIGHT_POINTS];
@@ -112,8 +112,8 @@ TEST(LightTermsTest, PointsInLanesAgreeWithEachAlone)
         for (int k = 0; k < points; ++k) {
             LightTerms alone;
             light_terms_one_by_one(m[k], hit[k], &alone);
-            for (int i = 0; i < 2; ++i) {
-                RaySegment shadow = column_segment(shadows, 2 * k + i);
+            for (int i = 0; i < LANES_PER_POINT; ++i) {
+                RaySegment shadow = column_segment(shadows, LANES_PER_POINT * k + i);
                 together[k].to_light[i] = shadow.dir;
                 EXPECT_EQ(memcmp(&shadow.origin, &hit[k].point, sizeof shadow.origin), 0) << "round " << round;
             }
