@@ -20,6 +20,12 @@ bool is_digit(char c)
     return c >= '0' && c <= '9';
 }
 
+// A digit's value, and above 9 for anything else (one compare tells both).
+unsigned digit_value(char c)
+{
+    return (unsigned)(unsigned char)c - '0';
+}
+
 // The significant digits, leading zeros left out; false past MAX_DIGITS.
 struct Digits {
     int64_t mantissa = 0;
@@ -51,14 +57,14 @@ const char *read_short_decimal(const char *p, double *value)
         ++p;
     uint64_t mantissa = 0;  // wraps on long runs, which are then refused
     const char *start = p;
-    for (; is_digit(*p); ++p)
-        mantissa = mantissa * 10 + (uint64_t)(*p - '0');
+    for (unsigned d; (d = digit_value(*p)) <= 9; ++p)
+        mantissa = mantissa * 10 + d;
     int digits = (int)(p - start);
     int fraction = 0;
     if (*p == '.') {
         const char *point = ++p;
-        for (; is_digit(*p); ++p)
-            mantissa = mantissa * 10 + (uint64_t)(*p - '0');
+        for (unsigned d; (d = digit_value(*p)) <= 9; ++p)
+            mantissa = mantissa * 10 + d;
         fraction = (int)(p - point);
         digits += fraction;
     }

@@ -2,9 +2,37 @@
 
 #include <stdlib.h>
 
+#include "base/checked_alloc.h"
+
 SceneObject *objects;
 CameraSetup camera;
 LightTable light_table;
+
+namespace {
+
+// Objects come in blocks of this many: a large scene's start makes one
+// allocation for many, and neighbours in the list lie side by side.
+const int16_t OBJECTS_PER_BLOCK = 64;
+
+struct ObjectBlock {
+    ObjectBlock *previous;
+    int16_t used;
+    SceneObject objects[OBJECTS_PER_BLOCK];
+};
+
+ObjectBlock *newest_block;
+
+}  // namespace
+
+SceneObject *new_object()
+{
+    if (!newest_block || newest_block->used == OBJECTS_PER_BLOCK) {
+        ObjectBlock *block = (ObjectBlock *)checked_alloc(sizeof(ObjectBlock));
+        block->previous = newest_block;
+        newest_block = block;
+    }
+    return &newest_block->objects[newest_block->used++];
+}
 
 void insert_object(SceneObject *object)
 {
@@ -23,10 +51,10 @@ int append_light(Vector3f position)
 
 void free_scene()
 {
-    for (SceneObject *o = objects; o;) {
-        SceneObject *next = o->next;
-        free(o);
-        o = next;
+    while (newest_block) {
+        ObjectBlock *previous = newest_block->previous;
+        free(newest_block);
+        newest_block = previous;
     }
     objects = nullptr;
     camera = {};

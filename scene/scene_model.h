@@ -57,6 +57,8 @@ inline SceneObject *first_object()
     return objects ? objects->next : nullptr;
 }
 
+// A cleared object of the scene's memory, which free_scene gives back.
+SceneObject *new_object();
 void insert_object(SceneObject *object);
 // Back to the empty model, the list's memory given back (the program reads
 // one scene and keeps it; tests and fuzzers read many).

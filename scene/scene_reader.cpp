@@ -3,7 +3,6 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "base/checked_alloc.h"
 #include "base/log.h"
 #include "scene/decimal.h"
 #include "scene/scene_model.h"
@@ -100,11 +99,12 @@ static void read_object_line(Words *words, char type, float number4, ReaderState
     if (!next_number(words, &spec_power) || !next_number(words, &reflectivity))
         return;
 
-    SceneObject *object = (SceneObject *)checked_alloc(sizeof(SceneObject));
-    object->material = {state->second, spec_power, reflectivity};
+    SurfaceMaterial material = {state->second, spec_power, reflectivity};
     if (type == 's') {
+        SceneObject *object = new_object();
         object->type = OBJECT_SPHERE;
         object->sphere = {state->first, number4};
+        object->material = material;
         insert_object(object);
         return;
     }
@@ -112,13 +112,14 @@ static void read_object_line(Words *words, char type, float number4, ReaderState
     read_triple(words, &state->third);
     normalise_third(state);
     if (type == 'p') {
+        SceneObject *object = new_object();
         object->type = OBJECT_PLANE;
         object->plane = {state->first, state->third};
+        object->material = material;
         insert_object(object);
         return;
     }
     fprintf(stderr, "unknown type: %c\n", type);
-    free(object);
 }
 
 static void read_line(char *line, ReaderState *state)
@@ -160,8 +161,7 @@ static char *next_line(char *line, int size, FILE *input)
 void read_scene(FILE *input)
 {
     log_message("loading scene file\n");
-    objects = (SceneObject *)checked_alloc(sizeof(SceneObject));
-    objects->next = nullptr;
+    objects = new_object();
 
     ReaderState state = {};
     char line[LINE_BUFFER_SIZE];

@@ -192,6 +192,29 @@ TEST(SceneReaderTest, UnknownTypeNormalisesTheThirdTriple)
     EXPECT_TRUE(same_bits(object_list()[0]->plane.normal, {0, 0.6f, 0.8f}));
 }
 
+// Objects are kept in blocks: a scene of several blocks, with a line of an
+// unknown type among them, keeps every object and its numbers, and a scene
+// read after it starts afresh.
+TEST(SceneReaderTest, ManyObjectsAcrossBlocks)
+{
+    const int COUNT = 200;
+    std::string text;
+    for (int i = 0; i < COUNT; ++i) {
+        text += "s " + std::to_string(i) + " 0 0 0.5 1 1 1 0 0\n";
+        if (i == 100)
+            text += "x 1 2 3 4 5 6 7 8 9 0 1 0\n";
+    }
+    EXPECT_EQ(load_scene_text(text), "unknown type: x\n");
+    auto list = object_list();
+    ASSERT_EQ(list.size(), (size_t)COUNT);
+    for (int i = 0; i < COUNT; ++i)
+        expect_sphere(list[COUNT - 1 - i], {(float)i, 0, 0}, 0.5f, {{1, 1, 1}, 0, 0});
+    load_scene_text("s 1 2 3 4 1 1 1 0 0\n");
+    list = object_list();
+    ASSERT_EQ(list.size(), 1u);
+    expect_sphere(list[0], {1, 2, 3}, 4, {{1, 1, 1}, 0, 0});
+}
+
 TEST(SceneReaderTest, LaterCameraReplacesAllFields)
 {
     load_scene_text("c 1 2 3 4 5 6 7\nc 9 9 9 8\n");

@@ -101,34 +101,51 @@ struct SahSplit {
     float area[2];  // of the two parts' boxes
 };
 
+// The bins of one axis: each bin's box and how many items it holds.
+struct AxisBins {
+    SahBox box[SAH_BINS];
+    int32_t count[SAH_BINS];
+};
+
+static_assert(SAH_BINS % LANES == 0);
+
+// Bit b set where bin b holds an item, LANES bins at a time.
+unsigned occupied_bins(const AxisBins &bins)
+{
+    unsigned occupied = 0;
+    for (int b = 0; b < SAH_BINS; b += LANES) {
+        LaneMask counts;
+        memcpy(&counts, &bins.count[b], sizeof counts);
+        occupied |= (unsigned)lane_bits_of(counts != 0) << b;
+    }
+    return occupied;
+}
+
 // Costs of splitting after each bin on one axis, over the bins that hold
 // items (deep down most are empty); keeps the cheapest.
-void sweep_axis(const SahBox boxes[], const int32_t counts[], int axis, double *best_cost, SahSplit *best)
+void sweep_axis(const AxisBins &bins, int axis, double *best_cost, SahSplit *best)
 {
     // The bins held, in order, without a branch on each (which the many
     // small nodes deep down would mispredict).
-    unsigned occupied = 0;
-    for (int b = 0; b < SAH_BINS; ++b)
-        occupied |= (unsigned)(counts[b] != 0) << b;
     int held[SAH_BINS];
     int m = 0;
-    for (; occupied; occupied &= occupied - 1)
+    for (unsigned occupied = occupied_bins(bins); occupied; occupied &= occupied - 1)
         held[m++] = __builtin_ctz(occupied);
     float left_area[SAH_BINS];
     int32_t left_count[SAH_BINS];
     SahBox running = EMPTY_SAH_BOX;
     int32_t n = 0;
     for (int i = 0; i < m - 1; ++i) {
-        merge(&running, boxes[held[i]]);
-        n += counts[held[i]];
+        merge(&running, bins.box[held[i]]);
+        n += bins.count[held[i]];
         left_area[i] = half_area(running);
         left_count[i] = n;
     }
     running = EMPTY_SAH_BOX;
     n = 0;
     for (int i = m - 1; i > 0; --i) {
-        merge(&running, boxes[held[i]]);
-        n += counts[held[i]];
+        merge(&running, bins.box[held[i]]);
+        n += bins.count[held[i]];
         float right_area = half_area(running);
         double cost = (double)left_area[i - 1] * left_count[i - 1] + (double)right_area * n;
         if (cost < *best_cost) {
@@ -138,26 +155,37 @@ void sweep_axis(const SahBox boxes[], const int32_t counts[], int axis, double *
     }
 }
 
+// An item into its bin on one axis.
+void add_to_bin(AxisBins *bins, int bin, Lanes lo, Lanes hi)
+{
+    SahBox &box = bins->box[bin];
+    box.lo = lanes_min(box.lo, lo);
+    box.hi = lanes_max(box.hi, hi);
+    ++bins->count[bin];
+}
+
 // The items binned on all three axes in one pass, then each axis swept.
 SahSplit cheapest_split(const IndexedObject *items, int32_t count, const Binning &binning)
 {
-    SahBox boxes[3][SAH_BINS];
-    int32_t counts[3][SAH_BINS] = {};
-    for (int k = 0; k < 3; ++k)
-        for (SahBox &b : boxes[k])
+    AxisBins axes[3];
+    for (AxisBins &bins : axes) {
+        for (SahBox &b : bins.box)
             b = EMPTY_SAH_BOX;
+        memset(bins.count, 0, sizeof bins.count);
+    }
     for (int32_t i = 0; i < count; ++i) {
         Lanes ball = ball_lanes(items[i]);
+        Lanes r = lanes_abs(lanes_of(ball[3]));
+        Lanes lo = ball - r;
+        Lanes hi = ball + r;
         LaneMask bins = binning.bins_of(ball);
-        for (int k = 0; k < 3; ++k) {
-            grow(&boxes[k][bins[k]], ball);
-            ++counts[k][bins[k]];
-        }
+        for (int k = 0; k < 3; ++k)
+            add_to_bin(&axes[k], bins[k], lo, hi);
     }
     double best_cost = HUGE_VAL;
     SahSplit best = {0, -1, {0, 0}};
     for (int k = 0; k < 3; ++k)
-        sweep_axis(boxes[k], counts[k], k, &best_cost, &best);
+        sweep_axis(axes[k], k, &best_cost, &best);
     return best;
 }
 
