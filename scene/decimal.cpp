@@ -3,27 +3,16 @@
 #include <stdint.h>
 #include <stdlib.h>
 
+using namespace decimal_form;
+
 namespace {
 
-// Below 2^53, so every such integer is a double exactly.
-const int MAX_DIGITS = 15;
-// 10^22 is the largest power of ten that a double holds exactly.
-const int MAX_POWER = 22;
-const double POWERS_OF_TEN[MAX_POWER + 1] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                             1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                             1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 // Exponents past this are left to atof, before they could overflow an int.
 const int MAX_EXPONENT_DIGITS = 4;
 
 bool is_digit(char c)
 {
     return c >= '0' && c <= '9';
-}
-
-// A digit's value, and above 9 for anything else (one compare tells both).
-unsigned digit_value(char c)
-{
-    return (unsigned)(unsigned char)c - '0';
 }
 
 // The significant digits, leading zeros left out; false past MAX_DIGITS.
@@ -49,31 +38,6 @@ struct Digits {
 };
 
 }  // namespace
-
-const char *read_short_decimal(const char *p, double *value)
-{
-    bool negative = *p == '-';
-    if (*p == '-' || *p == '+')
-        ++p;
-    uint64_t mantissa = 0;  // wraps on long runs, which are then refused
-    const char *start = p;
-    for (unsigned d; (d = digit_value(*p)) <= 9; ++p)
-        mantissa = mantissa * 10 + d;
-    int digits = (int)(p - start);
-    int fraction = 0;
-    if (*p == '.') {
-        const char *point = ++p;
-        for (unsigned d; (d = digit_value(*p)) <= 9; ++p)
-            mantissa = mantissa * 10 + d;
-        fraction = (int)(p - point);
-        digits += fraction;
-    }
-    if (digits == 0 || digits > MAX_DIGITS)
-        return nullptr;
-    double v = mantissa == 0 ? 0.0 : (double)(int64_t)mantissa / POWERS_OF_TEN[fraction];
-    *value = negative ? -v : v;
-    return p;
-}
 
 double read_decimal(const char *token)
 {
