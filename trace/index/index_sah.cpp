@@ -189,6 +189,40 @@ SahSplit cheapest_split(const IndexedObject *items, int32_t count, const Binning
     return best;
 }
 
+// An item as three wide words, which the compiler moves in three loads
+// and three stores rather than field by field.
+struct ItemWords {
+    LaneMask low;
+    LaneMask middle;
+    uint64_t high;
+};
+static_assert(sizeof(IndexedObject) == 2 * sizeof(LaneMask) + sizeof(uint64_t));
+
+ItemWords item_words(const IndexedObject *item)
+{
+    ItemWords w;
+    memcpy(&w.low, item, sizeof w.low);
+    memcpy(&w.middle, (const char *)item + sizeof w.low, sizeof w.middle);
+    memcpy(&w.high, (const char *)item + 2 * sizeof w.low, sizeof w.high);
+    return w;
+}
+
+void set_item_words(IndexedObject *item, const ItemWords &w)
+{
+    memcpy(item, &w.low, sizeof w.low);
+    memcpy((char *)item + sizeof w.low, &w.middle, sizeof w.middle);
+    memcpy((char *)item + 2 * sizeof w.low, &w.high, sizeof w.high);
+}
+
+// Two items change places (a and b may be the same item).
+void swap_items(IndexedObject *a, IndexedObject *b)
+{
+    ItemWords was_a = item_words(a);
+    ItemWords was_b = item_words(b);
+    set_item_words(a, was_b);
+    set_item_words(b, was_a);
+}
+
 }  // namespace
 
 SahParts sah_split(IndexedObject *items, int32_t count)
@@ -203,9 +237,7 @@ SahParts sah_split(IndexedObject *items, int32_t count)
     int32_t first = 0;
     for (int32_t i = 0; i < count; ++i) {
         bool in_first = binning.bins_of(ball_lanes(items[i]))[split.axis] <= split.last_bin;
-        IndexedObject t = items[i];
-        items[i] = items[first];
-        items[first] = t;
+        swap_items(&items[i], &items[first]);
         first += in_first;
     }
     // Never an empty side, whatever the rounding did between the passes.
