@@ -244,11 +244,14 @@ int gather_lanes(const BinaryTree &tree, int32_t node, int32_t *lanes, int width
     lanes[n++] = node + 1;
     lanes[n++] = tree.nodes[node].second;
     while (n < width) {
+        // Without a branch on each lane, whose answers follow no pattern.
         int widest = -1;
+        float widest_area = 0;
         for (int i = 0; i < n; ++i) {
             const BinaryNode &b = tree.nodes[lanes[i]];
-            if (b.count > LEAF_SIZE && (widest < 0 || b.area > tree.nodes[lanes[widest]].area))
-                widest = i;
+            bool wider = (b.count > LEAF_SIZE) & ((widest < 0) | (b.area > widest_area));
+            widest = wider ? i : widest;
+            widest_area = wider ? b.area : widest_area;
         }
         if (widest < 0)
             break;
