@@ -12,8 +12,9 @@ from a 32-bit integer, fails it.
 
 The box tests of the index (index_box.h, index_box.cpp) are free to work in wider floats: they only
 choose which subtrees are visited, and their margins hold more than the
-last bit. So is the heuristic that shapes the tree (index_sah.cpp): its
-boxes only choose where a node splits.
+last bit. So is the heuristic that shapes the tree (index_sah.cpp and the
+headers of its search, sah_search.h and sah_boxes.h): its boxes only choose
+where a node splits.
 
 usage: x87_rounding_test.py BUILD_DIR [BUILD_DIR ...]
 """
@@ -28,7 +29,8 @@ import unittest
 
 BUILDS = []
 WIDER_FLOATS_ALLOWED = ("trace/index/index_box.h", "trace/index/index_box.cpp",  # the box tests
-                        "trace/index/index_sah.cpp")  # and the tree's shape
+                        "trace/index/index_sah.cpp", "trace/index/sah_search.h",  # and the tree's shape
+                        "trace/index/sah_boxes.h")
 LOCATION = re.compile(r"\[([^\[\]:]+):\d+:\d+\] ")
 SSA = r"[A-Za-z_.$0-9]*_\d+(?:\(D\))?"
 # An arithmetic operation, or a float function the compiler works out

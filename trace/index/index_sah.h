@@ -16,6 +16,10 @@ struct SahParts {
 };
 
 SahParts sah_split(IndexedObject *items, int32_t count);
+#if defined(LUMO16_WIDE_INDEX)
+// The same split, bit for bit, in AVX's wider registers (where wide_lanes).
+SahParts sah_split_in_wide_boxes(IndexedObject *items, int32_t count);
+#endif
 
 // The axis along which the items' centres spread the widest.
 int widest_centre_axis(const IndexedObject *items, int32_t count);

@@ -29,6 +29,13 @@ inline Lanes lanes_abs(Lanes v)
     return (Lanes)((LaneMask)v & MAGNITUDE_BITS);
 }
 
+// -v, bit for bit (0 - v would turn -0 into +0).
+inline Lanes lanes_negated(Lanes v)
+{
+    const int32_t SIGN_BIT = INT32_MIN;
+    return (Lanes)((LaneMask)v ^ SIGN_BIT);
+}
+
 // No NaN reaches them. On SSE one instruction each, which the compiler
 // does not always find in the plain form (maxps and minps answer b where
 // a and b are unordered, as the plain forms do).
