@@ -108,6 +108,11 @@ void sweep_axis(const AxisBins<Boxes> &bins, int axis, double *best_cost, SahSpl
         left_area[i] = Boxes::half_area(running);
         left_count[i] = n;
     }
+    // The cheapest so far chosen without a branch, whose answers follow no
+    // pattern the predictor could learn.
+    double cheapest = *best_cost;
+    int chosen_bin = -1;
+    float chosen_area[2] = {0, 0};
     running = Boxes::empty();
     n = 0;
     for (int i = m - 1; i > 0; --i) {
@@ -115,10 +120,15 @@ void sweep_axis(const AxisBins<Boxes> &bins, int axis, double *best_cost, SahSpl
         n += bins.count[held[i]];
         float right_area = Boxes::half_area(running);
         double cost = (double)left_area[i - 1] * left_count[i - 1] + (double)right_area * n;
-        if (cost < *best_cost) {
-            *best_cost = cost;
-            *best = {axis, held[i - 1], {left_area[i - 1], right_area}};
-        }
+        bool cheaper = cost < cheapest;
+        cheapest = cheaper ? cost : cheapest;
+        chosen_bin = cheaper ? held[i - 1] : chosen_bin;
+        chosen_area[0] = cheaper ? left_area[i - 1] : chosen_area[0];
+        chosen_area[1] = cheaper ? right_area : chosen_area[1];
+    }
+    if (chosen_bin >= 0) {
+        *best_cost = cheapest;
+        *best = {axis, chosen_bin, {chosen_area[0], chosen_area[1]}};
     }
 }
 
