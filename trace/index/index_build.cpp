@@ -240,24 +240,32 @@ void build_tree(BinaryTree *tree, const BuildThreads *threads)
 // opened up.
 int gather_lanes(const BinaryTree &tree, int32_t node, int32_t *lanes, int width)
 {
+    // Each lane's area where it can be opened, and -1 where it is a leaf
+    // (no area is negative): the tree is read once for each lane, not in
+    // every search for the widest.
+    float openable[WideIndexNode::WIDTH];
+    auto set = [&](int i, int32_t lane) {
+        lanes[i] = lane;
+        const BinaryNode &b = tree.nodes[lane];
+        openable[i] = b.count > LEAF_SIZE ? b.area : -1.0f;
+    };
     int n = 0;
-    lanes[n++] = node + 1;
-    lanes[n++] = tree.nodes[node].second;
+    set(n++, node + 1);
+    set(n++, tree.nodes[node].second);
     while (n < width) {
         // Without a branch on each lane, whose answers follow no pattern.
         int widest = -1;
-        float widest_area = 0;
+        float widest_area = -1.0f;
         for (int i = 0; i < n; ++i) {
-            const BinaryNode &b = tree.nodes[lanes[i]];
-            bool wider = (b.count > LEAF_SIZE) & ((widest < 0) | (b.area > widest_area));
+            bool wider = openable[i] > widest_area;
             widest = wider ? i : widest;
-            widest_area = wider ? b.area : widest_area;
+            widest_area = wider ? openable[i] : widest_area;
         }
         if (widest < 0)
             break;
         int32_t opened = lanes[widest];
-        lanes[widest] = opened + 1;
-        lanes[n++] = tree.nodes[opened].second;
+        set(widest, opened + 1);
+        set(n++, tree.nodes[opened].second);
     }
     return n;
 }
