@@ -474,13 +474,18 @@ void build_scene_index(const BuildThreads *threads)
     // taken: only the last block goes back.)
     BinaryTree tree = {(BinaryNode *)checked_alloc(2L * scene_index.sphere_count * (long)sizeof(BinaryNode))};
     build_tree(&tree, threads);
+    // The binary tree goes back once folded, so that the leaves' blocks
+    // may take its room.
 #if defined(LUMO16_WIDE_INDEX)
     if (wide_lanes) {
         scene_index.wide_nodes = fold_tree<WideIndexNode>(tree);
+        free(tree.nodes);
         make_leaf_blocks(scene_index.wide_nodes, materials);
     } else
 #endif
+    {
         scene_index.nodes = fold_tree<IndexNode>(tree);
+        free(tree.nodes);
+    }
     free(materials);
-    free(tree.nodes);
 }
