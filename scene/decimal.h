@@ -3,6 +3,7 @@
 #pragma once
 
 #include <stdint.h>
+#include <string.h>
 
 // atof's value of one token. A plain decimal of at most 15 significant
 // digits scaled by at most 10^22 either way is worked out directly: one
@@ -25,6 +26,16 @@ inline unsigned digit_value(char c)
     return (unsigned)(unsigned char)c - '0';
 }
 
+// -v where negative, bit for bit as the negation.
+inline double with_sign(double v, bool negative)
+{
+    uint64_t bits;
+    memcpy(&bits, &v, sizeof bits);
+    bits ^= (uint64_t)negative << 63;
+    memcpy(&v, &bits, sizeof v);
+    return v;
+}
+
 }  // namespace decimal_form
 
 // The commonest form alone, a sign and at most 15 digits with or without a
@@ -35,9 +46,10 @@ inline unsigned digit_value(char c)
 inline const char *read_short_decimal(const char *p, double *value)
 {
     using namespace decimal_form;
+    // The sign, the zeros and the division without a branch: which numbers
+    // have them follows no pattern the predictor could learn.
     bool negative = *p == '-';
-    if (*p == '-' || *p == '+')
-        ++p;
+    p += (*p == '-') | (*p == '+');
     uint64_t mantissa = 0;  // wraps on long runs, which are then refused
     const char *start = p;
     for (unsigned d; (d = digit_value(*p)) <= 9; ++p)
@@ -53,7 +65,7 @@ inline const char *read_short_decimal(const char *p, double *value)
     }
     if (digits == 0 || digits > MAX_DIGITS)
         return nullptr;
-    double v = mantissa == 0 ? 0.0 : (double)(int64_t)mantissa / POWERS_OF_TEN[fraction];
-    *value = negative ? -v : v;
+    double v = (double)(int64_t)mantissa / POWERS_OF_TEN[fraction];
+    *value = with_sign(v, negative);
     return p;
 }
