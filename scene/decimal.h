@@ -46,8 +46,8 @@ inline double with_sign(double v, bool negative)
 inline const char *read_short_decimal(const char *p, double *value)
 {
     using namespace decimal_form;
-    // The sign, the zeros and the division without a branch: which numbers
-    // have them follows no pattern the predictor could learn.
+    // The sign and a zero's value without a branch: which numbers are
+    // negative or zero follows no pattern the predictor could learn.
     bool negative = *p == '-';
     p += (*p == '-') | (*p == '+');
     uint64_t mantissa = 0;  // wraps on long runs, which are then refused

@@ -474,8 +474,8 @@ void build_scene_index(const BuildThreads *threads)
     // taken: only the last block goes back.)
     BinaryTree tree = {(BinaryNode *)checked_alloc(2L * scene_index.sphere_count * (long)sizeof(BinaryNode))};
     build_tree(&tree, threads);
-    // The binary tree goes back once folded, so that the leaves' blocks
-    // may take its room.
+    // The binary tree goes back once folded: what the leaves' blocks need
+    // next may take its room.
 #if defined(LUMO16_WIDE_INDEX)
     if (wide_lanes) {
         scene_index.wide_nodes = fold_tree<WideIndexNode>(tree);

@@ -2,8 +2,7 @@
 // and the largest free block of conventional memory, each taken at the
 // first request and handed out from the bottom up. Extended memory is used
 // first; conventional memory is kept for when it runs out. free gives back
-// only the last block (the scene reader frees what it has just allocated);
-// the rest is the program's until it ends.
+// only the last block; the rest is the program's until it ends.
 #include <errno.h>
 #include <stdint.h>
 #include <stdlib.h>
