@@ -5,6 +5,7 @@
 #pragma once
 
 #include <math.h>
+#include <stddef.h>
 #include <string.h>
 
 #include "trace/index/index_sah.h"
@@ -159,31 +160,36 @@ SahSplit cheapest_split(const IndexedObject *items, int32_t count, const Binning
     return best;
 }
 
-// An item as three wide words, which the compiler moves in three loads
-// and three stores rather than field by field.
+// An item as wide words (and, where its size is no multiple of theirs, a
+// word of eight bytes), which the compiler moves in a few loads and stores
+// rather than field by field.
+const size_t ITEM_WIDE_WORDS = sizeof(IndexedObject) / sizeof(LaneMask);
+const size_t ITEM_TAIL = sizeof(IndexedObject) % sizeof(LaneMask);
+static_assert(ITEM_TAIL == 0 || ITEM_TAIL == sizeof(uint64_t));
+
 struct ItemWords {
-    LaneMask low;
-    LaneMask middle;
-    uint64_t high;
+    LaneMask wide[ITEM_WIDE_WORDS];
+    uint64_t tail;
 };
-static_assert(sizeof(IndexedObject) == 2 * sizeof(LaneMask) + sizeof(uint64_t));
 
 template <typename Boxes>
 ItemWords item_words(const IndexedObject *item)
 {
     ItemWords w;
-    memcpy(&w.low, item, sizeof w.low);
-    memcpy(&w.middle, (const char *)item + sizeof w.low, sizeof w.middle);
-    memcpy(&w.high, (const char *)item + 2 * sizeof w.low, sizeof w.high);
+    for (size_t k = 0; k < ITEM_WIDE_WORDS; ++k)
+        memcpy(&w.wide[k], (const char *)item + k * sizeof(LaneMask), sizeof(LaneMask));
+    if constexpr (ITEM_TAIL != 0)
+        memcpy(&w.tail, (const char *)item + ITEM_WIDE_WORDS * sizeof(LaneMask), ITEM_TAIL);
     return w;
 }
 
 template <typename Boxes>
 void set_item_words(IndexedObject *item, const ItemWords &w)
 {
-    memcpy(item, &w.low, sizeof w.low);
-    memcpy((char *)item + sizeof w.low, &w.middle, sizeof w.middle);
-    memcpy((char *)item + 2 * sizeof w.low, &w.high, sizeof w.high);
+    for (size_t k = 0; k < ITEM_WIDE_WORDS; ++k)
+        memcpy((char *)item + k * sizeof(LaneMask), &w.wide[k], sizeof(LaneMask));
+    if constexpr (ITEM_TAIL != 0)
+        memcpy((char *)item + ITEM_WIDE_WORDS * sizeof(LaneMask), &w.tail, ITEM_TAIL);
 }
 
 // Two items change places (a and b may be the same item).
