@@ -21,3 +21,13 @@ void *checked_alloc(long bytes)
         fail(ENOMEM);
     return block;
 }
+
+void *checked_alloc_uncleared(long bytes)
+{
+    if (bytes <= 0)
+        fail(EINVAL);
+    void *block = malloc((size_t)bytes);
+    if (!block)
+        fail(ENOMEM);
+    return block;
+}

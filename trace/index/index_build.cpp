@@ -337,10 +337,10 @@ int32_t fold(const BinaryTree &tree, int32_t node, Node *nodes, SubtreeBounds *b
 }
 
 // `bytes` aligned to NODE_ALIGNMENT, in a block of its own (*memory, to be
-// freed).
+// freed), not cleared: every node and leaf block is written whole.
 void *aligned_block(long bytes, void **memory)
 {
-    *memory = checked_alloc(bytes + NODE_ALIGNMENT);
+    *memory = checked_alloc_uncleared(bytes + NODE_ALIGNMENT);
     uintptr_t address = (uintptr_t)*memory;
     return (void *)(address + (NODE_ALIGNMENT - address % NODE_ALIGNMENT));
 }
@@ -391,7 +391,8 @@ void fill_leaf_block(LeafBlock *leaf, int32_t first, int32_t count, const Surfac
 SurfaceMaterial *materials_in_tree_order(const SurfaceMaterial by_list[])
 {
     int32_t count = scene_index.sphere_count;
-    SurfaceMaterial *in_tree = (SurfaceMaterial *)checked_alloc((long)count * (long)sizeof(SurfaceMaterial));
+    SurfaceMaterial *in_tree =
+        (SurfaceMaterial *)checked_alloc_uncleared((long)count * (long)sizeof(SurfaceMaterial));
     for (int32_t i = 0; i < count; ++i)
         in_tree[i] = by_list[scene_index.spheres[i].order];
     return in_tree;
@@ -451,14 +452,18 @@ void build_scene_index(const BuildThreads *threads)
             build_list_batches();
         return;
     }
-    scene_index.spheres = (IndexedObject *)checked_alloc((long)scene_index.sphere_count * (long)sizeof(IndexedObject));
+    // The index's blocks are not cleared: each part is written before it is
+    // read (only the tree's nodes that are made are looked at).
+    scene_index.spheres =
+        (IndexedObject *)checked_alloc_uncleared((long)scene_index.sphere_count * (long)sizeof(IndexedObject));
     if (scene_index.other_count > 0)
-        scene_index.others = (OtherObject *)checked_alloc((long)scene_index.other_count * (long)sizeof(OtherObject));
+        scene_index.others =
+            (OtherObject *)checked_alloc_uncleared((long)scene_index.other_count * (long)sizeof(OtherObject));
     int32_t spheres = 0, others = 0, order = 0;
     SurfaceMaterial *materials = nullptr;  // by list order, for the leaves' blocks
 #if defined(LUMO16_WIDE_INDEX)
     if (wide_lanes)
-        materials = (SurfaceMaterial *)checked_alloc((long)object_count * (long)sizeof(SurfaceMaterial));
+        materials = (SurfaceMaterial *)checked_alloc_uncleared((long)object_count * (long)sizeof(SurfaceMaterial));
 #endif
     for (const SceneObject *o = first_object(); o; o = o->next, ++order) {
         Place place = place_of(*o);
@@ -472,7 +477,7 @@ void build_scene_index(const BuildThreads *threads)
     }
     // A binary tree of n leaves has 2n - 1 nodes. (On DOS its memory stays
     // taken: only the last block goes back.)
-    BinaryTree tree = {(BinaryNode *)checked_alloc(2L * scene_index.sphere_count * (long)sizeof(BinaryNode))};
+    BinaryTree tree = {(BinaryNode *)checked_alloc_uncleared(2L * scene_index.sphere_count * (long)sizeof(BinaryNode))};
     build_tree(&tree, threads);
     // The binary tree goes back once folded: what the leaves' blocks need
     // next may take its room.
