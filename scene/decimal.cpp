@@ -10,11 +10,6 @@ namespace {
 // Exponents past this are left to atof, before they could overflow an int.
 const int MAX_EXPONENT_DIGITS = 4;
 
-bool is_digit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
 // The significant digits, leading zeros left out; false past MAX_DIGITS.
 struct Digits {
     int64_t mantissa = 0;
@@ -50,11 +45,11 @@ double read_decimal(const char *token)
     if (*p == '-' || *p == '+')
         ++p;
     Digits digits;
-    for (; is_digit(*p); ++p)
+    for (; digit_value(*p) <= 9; ++p)
         if (!digits.take(*p, false))
             return atof(token);
     if (*p == '.')
-        for (++p; is_digit(*p); ++p)
+        for (++p; digit_value(*p) <= 9; ++p)
             if (!digits.take(*p, true))
                 return atof(token);
     if (!digits.any)
@@ -66,7 +61,7 @@ double read_decimal(const char *token)
             ++p;
         int exponent = 0;
         int exponent_digits = 0;
-        for (; is_digit(*p); ++p, ++exponent_digits) {
+        for (; digit_value(*p) <= 9; ++p, ++exponent_digits) {
             if (exponent_digits == MAX_EXPONENT_DIGITS)
                 return atof(token);
             exponent = exponent * 10 + (*p - '0');

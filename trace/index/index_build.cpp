@@ -253,13 +253,13 @@ int gather_lanes(const BinaryTree &tree, int32_t node, int32_t *lanes, int width
     set(n++, node + 1);
     set(n++, tree.nodes[node].second);
     while (n < width) {
-        // Without a branch on each lane, whose answers follow no pattern.
         int widest = -1;
         float widest_area = -1.0f;
         for (int i = 0; i < n; ++i) {
-            bool wider = openable[i] > widest_area;
-            widest = wider ? i : widest;
-            widest_area = wider ? openable[i] : widest_area;
+            if (openable[i] > widest_area) {
+                widest = i;
+                widest_area = openable[i];
+            }
         }
         if (widest < 0)
             break;

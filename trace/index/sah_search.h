@@ -109,8 +109,8 @@ void sweep_axis(const AxisBins<Boxes> &bins, int axis, double *best_cost, SahSpl
         left_area[i] = Boxes::half_area(running);
         left_count[i] = n;
     }
-    // The cheapest so far chosen without a branch, whose answers follow no
-    // pattern the predictor could learn.
+    // The cheapest so far in locals, not read back through the caller's
+    // pointers at every bin.
     double cheapest = *best_cost;
     int chosen_bin = -1;
     float chosen_area[2] = {0, 0};
@@ -121,11 +121,12 @@ void sweep_axis(const AxisBins<Boxes> &bins, int axis, double *best_cost, SahSpl
         n += bins.count[held[i]];
         float right_area = Boxes::half_area(running);
         double cost = (double)left_area[i - 1] * left_count[i - 1] + (double)right_area * n;
-        bool cheaper = cost < cheapest;
-        cheapest = cheaper ? cost : cheapest;
-        chosen_bin = cheaper ? held[i - 1] : chosen_bin;
-        chosen_area[0] = cheaper ? left_area[i - 1] : chosen_area[0];
-        chosen_area[1] = cheaper ? right_area : chosen_area[1];
+        if (cost < cheapest) {
+            cheapest = cost;
+            chosen_bin = held[i - 1];
+            chosen_area[0] = left_area[i - 1];
+            chosen_area[1] = right_area;
+        }
     }
     if (chosen_bin >= 0) {
         *best_cost = cheapest;
