@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/key_loop.h"
 
 #include "display/dither.h"

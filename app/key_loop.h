@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Reads keys until 'q' or Escape; every 'd' redraws with error diffusion.

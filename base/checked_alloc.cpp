@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "base/checked_alloc.h"
 
 #include <errno.h>

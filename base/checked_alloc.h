@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Zeroed memory of `bytes` bytes, or the end of the run: a request that

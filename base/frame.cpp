@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "base/frame.h"
 
 int16_t xres = 320;

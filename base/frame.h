@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The picture being made: its size, and the RGB565 copy of its pixels.
 // The program driver sets the size and allocates the rows; the renderer
 // fills them and the redisplay reads them back.

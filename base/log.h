@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The progress log, logfile.log in the current directory.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Values each thread keeps a copy of its own. DOS runs one thread, and its
 // runtime has no thread storage.
 #pragma once

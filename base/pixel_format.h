@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The two encodings of a pixel: the RGB565 word kept in memory and the
 // 3-3-2 byte shown through the fixed palette.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Vectors and ray segments, and the numeric rules every computation on them
 // follows.
 //

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """lumo16's render on one core against a Whitted tracer with the same model
 over Embree 3 (bench/embree_whitted.cpp, built as lumo16_embree where
 Debian's libembree-dev is installed), interleaved in one run, on one pinned

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Times lumo16 against POV-Ray 3.7 on the benchmark scenes, interleaved in
 one run, and prints a table of medians and ratios.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the display adds to tracing: the progressive render into the
 // emulated adapter, the scan-out and PNG of a screenshot, one dither pass.
 #include <benchmark/benchmark.h>

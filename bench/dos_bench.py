@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """LUMO16.COM at a 486's pace: DOSBox at cycles=fixed 30000 (about a
 486DX2-66; the emulated time is then set by the instructions executed),
 normal core, one DOSBox at a time. For each scene and size, the seconds

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A Whitted tracer with lumo16's model over Embree 3's spheres: the yardstick
 // for lumo16's own index on one core. The camera, the light terms, the
 // shading sums and the depth limit are lumo16's own functions; only the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What one present costs: a 320x240 picture into an 80x24 pseudo-terminal,
 // and into the SDL window when a display is there.
 #include <benchmark/benchmark.h>

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Writes the benchmark scenes into a folder (default build/bench-scenes):
 
   flake-820.scn, flake-7381.scn  a recursive fractal of mirror spheres over a floor

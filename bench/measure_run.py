@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Whole-process figures of headless runs: wall time (median of several runs)
 and peak resident memory, with and without screenshots and dithering.
 

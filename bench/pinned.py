@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """One run of a command alone on one CPU, timed in CPU seconds (user and
 system) of the process and its threads, as the speed targets are stated."""
 import os

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading is linear: a scene of 100,000 objects.
 #include <benchmark/benchmark.h>
 #include <stdio.h>

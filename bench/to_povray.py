@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Converts a lumo16 scene into an equivalent POV-Ray 3.7 scene: the same
 camera angles, white point lights without fading, ambient 0.05, Phong
 highlights with phong_size = the highlight power, mirror reflection,

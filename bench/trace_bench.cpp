@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The tracer alone: every pixel of a 320x240 picture, row by row as the
 // program traces them (trace_pixels), nothing shown.
 #include <benchmark/benchmark.h>

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Linux on arm64 (aarch64), from Debian's cross compiler, with the arm64
 # libraries of multiarch (dpkg --add-architecture arm64; libpng-dev:arm64).
 # The programs run on an arm64 machine, or here under qemu-aarch64 -L /.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # A .COM image must fit its segment above the PSP, with room for the stack;
 # and no string instruction may run with 16-bit addresses outside the
 # start-up code (see the flags in dos-build.cmake).

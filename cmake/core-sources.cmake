@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The portable core, which every target builds the same way: the command
 # line, log, scene, tracer, display logic and renderer.
 set(LUMO16_CORE_SOURCES

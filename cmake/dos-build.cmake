@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # LUMO16.COM: the portable core, the DOS seam and a small C library of our
 # own, linked into one 64 KiB segment.
 enable_language(ASM)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Which g++ can make LUMO16.COM: the g++ on the PATH where it makes x86
 # code, else Debian's cross compiler for x86 where it is installed, else
 # none. Used by the DOS toolchain, by the program's build (to leave

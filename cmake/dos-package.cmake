@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Writes OUTPUT, the DOS package: a zip in the FreeDOS layout, with DOS
 # names and DOS text (CR LF) for everything but the program itself.
 #   APPINFO/LUMO16.LSM, BIN/LUMO16.COM, DOC/LUMO16/LUMO16.TXT,

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Freestanding 16-bit x86 code for DOS from the host's g++ (-m16: 32-bit
 # instructions with operand-size prefixes, run in real mode).
 set(CMAKE_SYSTEM_NAME Generic)

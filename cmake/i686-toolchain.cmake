@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Linux on 32-bit x86 as Debian's i386 builds for it: i686, x87 arithmetic,
 # no SSE2. From Debian's cross compiler (which, unlike g++-multilib, can be
 # installed beside the arm64 one), with the i386 libraries of multiarch

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # `cmake --install` and `cpack -G DEB`: the program, its man page, the
 # example scenes and the README, and LUMO16.COM with its DOS package
 # (lumo16.zip) where they are built.

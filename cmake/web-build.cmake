@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The web page: the portable core and the emulated adapter in WebAssembly,
 # and the page's own files beside them, in LUMO16_WEB_PAGE_DIR.
 set(CMAKE_CXX_STANDARD 20)

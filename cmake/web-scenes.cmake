@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Writes OUTPUT: the scene files SCENES as one script, LUMO16_SCENES, a
 # list of [name, text] in name order.
 list(SORT SCENES)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "display/dither.h"
 
 #include "base/frame.h"

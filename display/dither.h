@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Floyd-Steinberg redisplay of frame_rows over the fixed palette.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's copy of the 256-entry palette, in 8-bit intensities, and
 // the mapping of any colour to an entry.
 #pragma once

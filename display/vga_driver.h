@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Everything the program does to the VGA adapter apart from pixel bytes:
 // the mode switch, the saved and restored state, the plane mask, the DAC.
 #pragma once

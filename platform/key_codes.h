@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // PC console key codes: what the BIOS keyboard service hands a DOS program,
 // and what every target of the seam hands the program.
 // Extended keys come as two codes, 0 and then the key's scan code.

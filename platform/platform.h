@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the program needs of the machine: VGA ports, the BIOS mode switch,
 // video memory and the console keyboard. One implementation per target,
 // chosen at build time.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The VGA's ports, register indexes and bits: hardware facts, shared by the
 // display driver that programs a real or emulated adapter and by the
 // emulated adapter itself. One block per controller; names follow the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "render/progressive_render.h"
 
 #include "base/frame.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "render/trace_ahead.h"
 
 #include <stdlib.h>

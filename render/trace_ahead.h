@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tracing ahead of the screen on the target's worker threads. The rows of
 // a render are listed in the order they go to the screen; every thread,
 // the caller's too, takes the next untraced one, so the screen's next row

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The colour of one pixel of the picture, as both of its encodings are
 // made from it.
 #pragma once

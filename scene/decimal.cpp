@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "scene/decimal.h"
 
 #include <stdint.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The numbers of a scene file, as atof reads them, without its cost for
 // the common case.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The in-memory scene: an object list behind a dummy head, one camera and
 // a table of point lights. Filled once by the reader, read-only afterwards.
 #pragma once

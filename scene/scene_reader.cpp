@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "scene/scene_reader.h"
 
 #include <stdlib.h>

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """What the Python harnesses share: a private X server and waiting."""
 import os
 import subprocess

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Reads a PNG into (width, height, rows of RGB triples): 8-bit RGB, RGBA or
 palette images, as written by lumo16's screenshots and by DOSBox."""
 import struct

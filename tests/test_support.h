@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Helpers shared by the tests: a fresh scene model from inline text, exact
 // float comparison, and the image size globals.
 #pragma once

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Checks that every include of the program's own files runs one way down.
 
     app -> render -> trace, display -> scene -> base

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds lumo16 and runs it on an example scene (default scenes/twoballs.scn),
 # after installing the Debian packages the build needs, if any are missing.
 # Extra arguments go to lumo16, e.g.: tools/run_example.sh -s 320x200

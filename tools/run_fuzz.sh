@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the libFuzzer targets (clang++, ASan + UBSan) and runs them all at
 # once for a while: 60 s by default, or the number of seconds given, on the
 # cores given (all this process may use by default), shared out among the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds and runs every test, after installing the Debian packages they
 # need, if any are missing: optimised (-O3), unoptimised (-O0), and with
 # AddressSanitizer + UndefinedBehaviorSanitizer (the pictures must be the

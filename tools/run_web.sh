@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the web page (build/web/) and serves it at http://127.0.0.1:8000/,
 # after installing the Debian packages the build needs, if any are missing.
 # Another port: tools/run_web.sh 8080. Ctrl+C stops the server.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Sourced by the README's commands and by CI: the Debian packages each one
 # needs, in one place, and a step that installs those that are missing.
 #

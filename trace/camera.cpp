@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "trace/camera.h"
 
 #include "base/frame.h"

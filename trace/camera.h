@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The pinhole camera: fixed view angle, image plane at z = IMAGE_PLANE_DISTANCE
 // in camera space, spanning x in [-aspect, aspect] and y in [-1, 1].
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The lane forms in the eight double lanes of AVX-512F.
 #include "trace/lane_forms.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "trace/exact_lanes.h"
 
 #if defined(__SSE2__)

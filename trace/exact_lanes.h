@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Doubles worked on two (SSE2), four (AVX) or eight (AVX-512) at once with
 // the scalar code's roundings: every operation is the same IEEE double
 // operation as the scalar one, and each float variable of the scalar code

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The lane forms in the four double lanes of AVX.
 #include "trace/lane_forms.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where a segment meets a surface, and the segment window every test uses.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "trace/hit_search.h"
 
 #include "trace/intersect.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The two searches of the tracer over the whole scene: the nearest hit of a
 // segment, and whether anything at all blocks it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "trace/intersect.h"
 
 #include <math.h>

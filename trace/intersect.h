@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where a ray segment meets one object. With a record the hit is filled in;
 // without one only the yes or no is asked for (the shadow test).
 #pragma once

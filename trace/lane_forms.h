@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The searches and light terms written once for the lane kinds, at each
 // width: four_lane_forms.cpp, compiled for AVX, and eight_lane_forms.cpp,
 // for AVX-512F. Each is called only where its unit is there (wide_lanes,

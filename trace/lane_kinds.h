@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The two widths of exact double lanes that the searches and the light
 // terms are written once for: four lanes of AVX and eight of AVX-512. Each
 // kind gives the operations that differ between the widths; the arithmetic

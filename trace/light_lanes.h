@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The light terms in the double lanes of a lane kind, a shaded point and a
 // light in each lane: light_terms_one_by_one's arithmetic and settle's
 // rules, lane by lane, as the two-lane form in light_terms.cpp has them.

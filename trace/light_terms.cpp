@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "trace/light_terms.h"
 
 #include "trace/exact_lanes.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What each light gives a shaded point before its shadow test: the segment
 // to it, the diffuse factor and the highlight's base, and whether it can
 // add anything at all. Worked out for two lights at once where the vector

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "trace/list_batches.h"
 
 #include <math.h>

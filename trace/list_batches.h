@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The object list of a small scene (too few spheres for the index), laid
 // out for the searches to test two spheres at once: sphere_hit_t's
 // arithmetic, operation for operation and in the same order in every lane,

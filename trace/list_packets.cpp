@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "trace/list_packets.h"
 
 #include "trace/exact_lanes.h"

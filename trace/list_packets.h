@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A small scene's searches for several segments at once: the segments in
 // the four double lanes of AVX or the eight of AVX-512, each sphere of the
 // batches tried on all of them together, in each lane sphere_hit_t's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A small scene's searches for a packet of segments, a segment in each
 // lane of a lane kind: each sphere of the batches tried on all of them
 // together, in each lane sphere_hit_t's operations in its order (and

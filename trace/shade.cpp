@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "trace/shade.h"
 
 #include <math.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // From a ray segment to a colour: the nearest hit, lit by the point lights,
 // plus what its mirror sees, to a fixed depth.
 #pragma once

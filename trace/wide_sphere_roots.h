@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The second half of sphere_hit_t in the double lanes of a lane kind, a
 // test in each lane: from b and c on, the operations in the scalar test's
 // order, each float variable of it a round trip through float. The list's

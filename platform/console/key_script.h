@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // LUMO16_KEYS: keys typed in front of the real keyboard.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/dos/console_hold.h"
 
 #include "platform/dos/dos.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the program writes to the console is held until its end, when the
 // text mode found at start is back: a mode switch would wipe text written
 // before it, and text written while a graphics mode is on would be drawn

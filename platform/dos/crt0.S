@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Start-up code of LUMO16.COM. DOS loads a .COM at offset 0x100 of one
 # segment that CS, DS, ES and SS all name; the C++ code is 16-bit code with
 # 32-bit operands and addresses (g++ -m16), so calls push 32-bit returns.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Thin wrappers of the DOS (int 21h) and BIOS services the runtime needs.
 // Every buffer handed to DOS must lie in the program's own 64 KiB segment.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // From the DOS command tail to main's argument vector.
 #include <stdint.h>
 #include <stdio.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The seam on real DOS: ports with in and out, the BIOS for the mode and
 // the keyboard, video memory at linear 0xA0000 through flat real mode.
 #include <stdio.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Extended memory (above 1 MiB) through the XMS driver: HIMEM.SYS on a PC,
 // DOSBox's own in DOSBox. The program runs in flat real mode, so a block
 // locked at a linear address is plain memory to it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The host console: a queue of waiting key codes fed by the key script and
 // the front end, and the screenshots taken whenever the program blocks.
 #pragma once

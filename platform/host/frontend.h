@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A front end shows the emulated adapter's picture and is a source of keys.
 // It is only asked to act when the program polls or waits for a key.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // LUMO16_DISPLAY=none: nothing shown, no keyboard but the key script.
 #include "platform/host/frontend.h"
 

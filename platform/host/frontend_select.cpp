@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Which front end a run gets, from LUMO16_DISPLAY.
 #include <stdlib.h>
 #include <string.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // LUMO16_DISPLAY=terminal: the adapter's picture on the controlling terminal
 // in 24-bit colour, two pixels per character cell (the upper half block),
 // and keys read from the same terminal in raw mode. Standard input is left

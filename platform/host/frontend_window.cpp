@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // LUMO16_DISPLAY=window: the adapter's picture in an SDL2 window, 4:3 as on
 // a VGA monitor, and the host keyboard as PC console codes.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Large pages for a large scene's heap. A scene file of some hundred KiB
 // becomes megabytes of objects, index and leaf blocks, and in pages of
 // 4 KiB each first touch of them is a page fault: in a virtual machine a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/host/held_stderr.h"
 
 #include <errno.h>

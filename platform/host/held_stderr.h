@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // While the terminal shows the picture, what the program writes to standard
 // error (the log, when logfile.log cannot be opened) is kept aside, to be
 // written in order after the terminal is given back.

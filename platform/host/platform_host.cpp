@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The seam on Linux: the console and its front ends, the settings, worker
 // threads. Ports and the BIOS go to the emulated adapter (adapter_seam.cpp).
 #include <errno.h>

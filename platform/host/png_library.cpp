@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/host/png_library.h"
 
 #include "platform/host/shared_library.h"

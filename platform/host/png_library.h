@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libpng, loaded when the first screenshot is written rather than when the
 // program starts: it and zlib cost every run a tenth of a millisecond to
 // load, and most runs take no screenshot.

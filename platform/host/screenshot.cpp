@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/host/screenshot.h"
 
 #include <errno.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Host key presses in the SDL window as PC console codes.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // SDL2, loaded when a window is asked for rather than when the program
 // starts: runs without a window start faster, and the program still runs
 // where the library is missing.

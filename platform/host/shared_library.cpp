@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/host/shared_library.h"
 
 #include <dlfcn.h>

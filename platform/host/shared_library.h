@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A shared library opened when it is first wanted, not when the program
 // starts.
 #pragma once

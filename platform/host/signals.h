@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Signal handlers of the front ends.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/host/terminal_keys.h"
 
 #include "platform/key_codes.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Bytes from a terminal in raw mode as PC console codes.
 #pragma once
 

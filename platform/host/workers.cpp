@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The seam's worker threads on the host: plain std::threads, started for one
 // piece of work and joined after it.
 #include "platform/host/workers.h"

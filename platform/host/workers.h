@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Worker threads on the host: how many, and the threads themselves.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/host/x87_precision.h"
 
 #include <stdint.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/vga/adapter.h"
 
 #include "platform/vga/bios_modes.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The emulated VGA adapter: one record per controller, four 64 KiB planes.
 // The program's register sequences alone decide what its scan-out shows.
 // Nothing here knows which machine shows the picture or types the keys.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The seam's ports, BIOS mode switch and video memory on every target that
 // has the emulated adapter rather than a real one.
 #include "platform/platform.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Register tables and DAC contents the BIOS loads for the two modes the
 // program meets: 80x25 colour text (0x03) and 320x200x256 (0x13).
 #include "platform/vga/bios_modes.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the BIOS video service does for int 10h, AH = 0: the register
 // tables, DAC contents and memory of the two modes the program meets,
 // 80x25 colour text (0x03) and 320x200x256 (0x13).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // CPU writes into the A000 window, through the sequencer's memory mode.
 #include "platform/vga/cpu_writes.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // CPU stores into the A000 window, routed to the planes by the sequencer's
 // memory mode and map mask.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Port handlers of the emulated adapter, one small switch per port.
 #include "platform/vga/port_handlers.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The adapter's port handlers: what a byte read or written at each port
 // does to the registers.
 #pragma once

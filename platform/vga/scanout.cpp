@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Scan-out: the picture a monitor would show, from registers and planes.
 #include "platform/vga/scanout.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a monitor on the emulated adapter would show, worked out from the
 // registers and memory alone.
 #pragma once

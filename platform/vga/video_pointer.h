@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // On a target with the emulated adapter, video memory is the adapter's: a
 // pointer-like value whose stores go through the adapter's CPU write logic.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/web/console_web.h"
 
 #include <emscripten.h>

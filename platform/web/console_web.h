@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The console of the web page: keys from the page and from LUMO16_KEYS, the
 // picture drawn into the page's canvas whenever the program polls or waits.
 #pragma once

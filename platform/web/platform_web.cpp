@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The seam in a web page: ports and the BIOS go to the emulated adapter
 // (adapter_seam.cpp), as on Linux; the console is the page's (console_web.cpp).
 #include <stdio.h>

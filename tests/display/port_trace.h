@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Records every port access of the emulated adapter while it lives.
 #pragma once
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """The man page renders without a warning and documents every environment
 variable the program reads and every option it takes."""
 import os

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """LUMO16.COM as a DOS user meets it, in DOSBox: a scene typed at the
 keyboard and ended with Ctrl+Z, text after a Ctrl+Z byte, messages that
 stay readable (never drawn over the picture, shown once the text screen is

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """What the DOSBox tests share: a DOSBox of its own under a fresh Xvfb for
 each run, a batch file that runs LUMO16.COM and keeps its exit status and
 files, keys from xdotool, captures, and small DOS tools of our own

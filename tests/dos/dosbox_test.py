@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """LUMO16.COM in DOSBox, as a person at a DOS PC would run it: the picture
 after the render and after each of two d presses is captured by DOSBox
 (Ctrl-F5) and compared pixel for pixel with the host build's headless

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command line as a user meets it: the real binary, its exit status,
 // standard output and error, and logfile.log.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The files the host console leaves for a user or a script: screenshots
 // (where their prefix may point, a write that fails only when the file is
 // closed) and the marker with its count of key waits.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Scene files and inputs that no one should write, through the real binary:
 // each runs to its end headless, with status 0 and no message but the
 // program's own.

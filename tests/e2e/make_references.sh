@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Regenerates the reference screenshots of the end-to-end picture tests.
 # Run it only when a picture is meant to change, look at every new PNG, and
 # say in the commit why it changed.

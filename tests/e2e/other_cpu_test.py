@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """lumo16 built for another CPU (arm64 under qemu-user, 32-bit x86 with the
 x87) shows the same screens to the bit: every example scene at both sizes
 after the render and two d presses equals the reference pictures, and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the user sees: the headless screenshots of real runs against the
 // reference pictures in tests/e2e/reference (see the README there).
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "e2e/run_binary.h"
 
 #include <fcntl.h>

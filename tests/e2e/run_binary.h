@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs the real lumo16 binary in a scratch directory of its own.
 #pragma once
 

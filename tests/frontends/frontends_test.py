@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The interactive front ends as a person meets them: the SDL window under
 Xvfb with keys from xdotool, and the terminal in a pseudo-terminal.
 

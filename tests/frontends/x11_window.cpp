@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Talks to an X11 window the way a window manager does, for the window
 // tests:
 //   close WINDOW-ID   a WM_DELETE_WINDOW client message

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libFuzzer target: any argument vector ends with status 0 or 1 and one of
 // the program's own messages, or goes on to the screen with an accepted size.
 #include <stdio.h>

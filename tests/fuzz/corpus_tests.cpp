@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every seed and every input a fuzzer ever found a fault with, replayed
 // through the fuzz targets' own code in the ordinary builds.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libFuzzer target: the redisplay and the palette under any FrameRows.
 #include "fuzz/harness.h"
 

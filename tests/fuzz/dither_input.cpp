@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The redisplay and the palette under any FrameRows contents: every 16-bit
 // word, at both sizes. The error only ever flows to pixels not yet drawn,
 // so afterwards each pixel on the screen must be the palette's choice for

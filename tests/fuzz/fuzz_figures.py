@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """One line of figures from a libFuzzer run in fork mode: inputs run,
 inputs a second, coverage, findings. Exit status 1 when the fuzzer failed
 or found anything; its report then follows on standard error.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the fuzz targets do with one input, shared with the regression tests
 // that replay the corpus in every ordinary build.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The reader alone on an input, and checks on the model it built that hold
 // for every scene file: nothing is counted twice, nothing comes from
 // nowhere, and nothing comes from a later line than the one that made it.

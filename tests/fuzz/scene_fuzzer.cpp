@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libFuzzer target: whatever the scene reader accepts is traced and shown.
 #include "fuzz/harness.h"
 

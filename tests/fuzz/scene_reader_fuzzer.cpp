@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libFuzzer target: the scene reader alone, with checks on what it built.
 #include "fuzz/harness.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libFuzzer target: the emulated adapter under random programs.
 #include "fuzz/harness.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The emulated adapter under a random program: port writes and reads of
 // both widths, video memory writes, BIOS mode sets and scan-outs, in any
 // order and with any values. Whatever the registers hold, the scan-out must

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """The .deb as a user gets it: unpacked into a scratch root with dpkg -x,
 its binary run headless on one of its own scenes. It must end with status
 0 and show the same screens as the binary of the build it was made from.

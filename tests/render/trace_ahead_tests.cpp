@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tracing ahead on several threads changes nothing a user can see: for
 // every thread count the render leaves the same FrameRows, the same video
 // memory, the same port accesses and the same keyboard polls, also when

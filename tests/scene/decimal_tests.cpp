@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // read_decimal against atof, bit for bit: the table of awkward tokens, and
 // many random decimals of every length and scale around the fast path's
 // limits.

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """The layer check: quiet on the real tree, and loud on a small tree that
 breaks each rule once."""
 import os

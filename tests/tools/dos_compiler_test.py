@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """The program's build on a host whose g++ is not x86 (arm64's g++ first on
 the PATH, as on a Raspberry Pi): LUMO16.COM comes from Debian's cross
 compiler for i686 where it is installed, and where it is not, the program

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """tools/setup.sh's check of what is installed, against a dpkg that
 answers as a multiarch system does: one line for each architecture a
 package is installed for."""

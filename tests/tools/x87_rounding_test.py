@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """On the x87 every float the tracer makes is rounded to 32 bits, as on the
 other targets. The compiler turns (float)((double)a op b), a and b floats,
 into one float operation (and (float)sqrt((double)a) into sqrtf(a)), and

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """What the Chromium tests of the page share: the page served from
 127.0.0.1 by the test itself, Chromium with a ChromeDriver of its own, the
 native program for the pictures and messages to compare with, and a test

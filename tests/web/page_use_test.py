@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The page as people use it for a few minutes: long texts, quick clicks,
 the keyboard, a phone, scenes kept and shared, a screen reader's view, and
 a page that keeps answering while the program works. Run by web_test.py."""

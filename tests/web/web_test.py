@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The web page in a real headless Chromium, served from 127.0.0.1 by the
 test itself: the pictures, keys, messages and exit statuses of the native
 program (here), and the page as people use it (page_use_test.py).

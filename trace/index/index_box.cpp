@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "trace/index/index_box.h"
 
 #include <math.h>

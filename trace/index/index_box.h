@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The index's box test: whether a segment can reach a box of spheres, with
 // the box widened by a bound on the float sphere test's error, so that no
 // hit the sphere test would report is ever skipped.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Building the index: a binary tree by the surface area heuristic, then
 // folded into nodes of four children, or of eight (with each leaf's
 // spheres in a block of lanes) where the CPU has AVX.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "trace/index/index_sah.h"
 
 #include "trace/exact_lanes.h"

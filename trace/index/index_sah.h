@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The surface area heuristic that shapes the index's tree: where to split
 // a node's spheres, and how large a node is. Its boxes are floats, and
 // their rounding is free: they only shape the tree, never decide what a

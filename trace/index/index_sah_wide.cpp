@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The heuristic's split in AVX's eight-float boxes.
 #include "trace/index/index_sah.h"
 

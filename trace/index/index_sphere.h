@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The sphere test of the index: sphere_hit_t's arithmetic, operation for
 // operation and in the same order, with the parts that depend on the
 // segment alone or the sphere alone worked out once. Its answers are

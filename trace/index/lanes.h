@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Four floats worked on at once: one SSE register on the host, plain x87
 // code where the target has no vector unit (the compiler spells it out).
 // Used only where the answer does not depend on the rounding (the index's

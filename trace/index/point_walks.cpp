@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "trace/index/point_walks.h"
 
 #if defined(LUMO16_WIDE_INDEX)

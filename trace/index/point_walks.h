@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The walks of segments from one point, over the nodes of eight.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The heuristic's boxes, in the two forms the build keeps them in: two
 // float lanes (lo and hi) everywhere, and where the CPU has AVX one
 // register of eight floats, -lo beside hi, which a single max grows. Both

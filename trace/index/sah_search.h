@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The surface area heuristic's search for a split, written once for both
 // forms of its boxes (sah_boxes.h). Every function is a template over the
 // form, so that each unit that includes it (the plain one, and the AVX one

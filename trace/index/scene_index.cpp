@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The index's answers: the walk of the tree, nearest boxes first, through
 // nodes of four children, or of eight where the CPU has AVX.
 #include "trace/index/scene_index.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // An exact spatial index over the scene's spheres: a bounding volume
 // hierarchy whose answers are those of the plain walk of the object list,
 // to the bit. Planes, and spheres whose numbers are too large to bound

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The index's sphere test for a whole leaf at once, four spheres in the four
 // double lanes of AVX: in each lane the operations of indexed_sphere_hit_t,
 // in the same order, each float variable of it a round trip through float.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the index's walks share: children waiting as pending() numbers, the
 // nearest-hit rule, the stack's size. For the walks' own files alone.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The index's box test for a node of eight children, with AVX: lane for
 // lane the operations of the four-lane test in index_box.h, so each child's
 // box gives the same answer under either kind of node.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Buffered streams over DOS handles 0, 1, 2 and files opened for reading
 // or writing. As in DOS's own C libraries, the standard streams and files
 // opened without "b" are text: the byte 1Ah (Ctrl+Z) ends what is read,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The heap: the largest extended memory block, when there is an XMS driver,
 // and the largest free block of conventional memory, each taken at the
 // first request and handed out from the bottom up. Extended memory is used

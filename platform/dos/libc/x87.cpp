@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/dos/libc/x87.h"
 
 #include <stdint.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Decimal conversion and pow on the x87, for the DOS runtime. They build on
 // the host too, so that they can be tested there against its C library.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The page around lumo16: every Render runs the program afresh, with the
 // command line a user would type, in a worker of its own (program_run.js).
 // This thread only draws the pictures the run sends, once a frame, shows

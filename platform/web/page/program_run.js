@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs of the program, each in a fresh worker (worker.js) holding a fresh
 // instance of the module: the page compiles the module once and keeps one
 // worker made ahead, so that Render starts the program at once.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The scene in the editor: where it came from (an example, a file, a
 // shared link), kept across reloads in local storage, and put into a link
 // that opens the page with the same scene and size.

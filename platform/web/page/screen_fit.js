@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The picture at 4:3, as on a VGA monitor, each column a whole number of
 // device pixels wide where the space allows, on a device-pixel boundary,
 // so no column shows wider than its neighbours.

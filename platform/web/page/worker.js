@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One run of lumo16, in a worker of its own, so the page's thread only
 // draws and takes input. The page sends:
 //   {type: "load", program}       the compiled WebAssembly module

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # LINES50.COM: 80x50 text (the 8x8 font) and a cursor of its own shape,
 # as a user may have set up before running lumo16.
     .code16

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # TEXTINFO.COM: writes TEXTINFO.BIN, what a DOS user sees of the text
 # screen: the BIOS mode, its columns, its last row and character height
 # (from the BIOS data area), the cursor shape, then the screen's 8000

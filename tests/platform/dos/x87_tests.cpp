@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The DOS runtime's atof and pow against the host's C library: they must
 // agree to the float result that the tracer stores.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The heuristic's split in both forms of its boxes: the same parts, the
 // same areas and the same order of items, bit for bit, so that a machine
 // with AVX and one without build the same tree.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The spatial index against the plain list walk, record by record, over
 // millions of segments of the kinds that stress the sphere test's rounding.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The part of <stdio.h> that lumo16 uses, over DOS file handles.
 #pragma once
 
