@@ -62,6 +62,7 @@ add_custom_target(dos ALL DEPENDS ${DOS_COM})
 
 # LUMO16.ZIP: the package a DOS user unpacks (FreeDOS layout). Dated by
 # SOURCE_DATE_EPOCH where it is set, so a build can be repeated to the byte.
+find_package(Python3 COMPONENTS Interpreter REQUIRED)
 string(TIMESTAMP LUMO16_PACKAGE_DATE "%Y-%m-%d" UTC)
 file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/package)
 set(DOS_ZIP ${CMAKE_BINARY_DIR}/lumo16.zip)
@@ -69,11 +70,12 @@ file(GLOB DOS_PACKAGE_SCENES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/scenes/*.scn)
 add_custom_command(
   OUTPUT ${DOS_ZIP}
   COMMAND ${CMAKE_COMMAND} -DCOM=${DOS_COM} -DSOURCE_DIR=${CMAKE_SOURCE_DIR} -DVERSION=${PROJECT_VERSION}
-          -DDATE=${LUMO16_PACKAGE_DATE} -DOUTPUT=${DOS_ZIP} -DSTAGE=${CMAKE_BINARY_DIR}/package
+          -DDATE=${LUMO16_PACKAGE_DATE} -DOUTPUT=${DOS_ZIP} -DPYTHON=${Python3_EXECUTABLE} -DSTAGE=${CMAKE_BINARY_DIR}/package
           -P ${CMAKE_SOURCE_DIR}/cmake/dos-package.cmake
   WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/package
-  DEPENDS ${DOS_COM} ${CMAKE_SOURCE_DIR}/cmake/dos-package.cmake ${CMAKE_SOURCE_DIR}/docs/dos/LUMO16.TXT
-          ${CMAKE_SOURCE_DIR}/docs/dos/LUMO16.LSM.in ${DOS_PACKAGE_SCENES}
+  DEPENDS ${DOS_COM} ${CMAKE_SOURCE_DIR}/cmake/dos-package.cmake ${CMAKE_SOURCE_DIR}/docs/dos/LUMO16.TXT.in
+          ${CMAKE_SOURCE_DIR}/docs/dos/LUMO16.LSM.in ${CMAKE_SOURCE_DIR}/LICENSE ${CMAKE_SOURCE_DIR}/tools/write_zip.py
+          ${DOS_PACKAGE_SCENES}
   COMMENT "Packing lumo16.zip for DOS")
 add_custom_target(dos_package ALL DEPENDS ${DOS_ZIP})
 # LUMO16.COM is made by `dos` alone: were both targets to make it, a

@@ -9,6 +9,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/setup.sh
 install_missing tests
+# A .deb passes lintian with no error and no warning.
+lintian_clean() {
+  lintian --fail-on error,warning "$@" 2> >(grep -v 'running with root privileges' >&2)
+}
 for preset in release debug sanitize tsan; do
   echo "=== $preset ==="
   cmake --workflow --preset "$preset"
@@ -32,7 +36,9 @@ if [ "$(dpkg --print-architecture)" = amd64 ]; then
   for preset in i686 arm64; do
     cmake --preset "$preset" >/dev/null
     cmake --build --preset "$preset"
+    rm -f "build/$preset"/lumo16_*.deb
     (cd "build/$preset" && cpack -G DEB >/dev/null)
+    lintian_clean "build/$preset"/lumo16_*.deb
   done
   python3 tests/tools/x87_rounding_test.py build/i686
   python3 tests/e2e/other_cpu_test.py build/release/lumo16 build/i686/lumo16
@@ -52,8 +58,13 @@ mkdir -p build/web-test
 echo "=== package ==="
 cmake --preset program >/dev/null
 cmake --build --preset program
+rm -f build/program/lumo16_*.deb
 (cd build/program && cpack -G DEB >/dev/null)
+lintian_clean build/program/lumo16_*.deb
 python3 tests/package/package_test.py build/program
+# The source release, built twice in two folders: the same bytes.
+echo "=== reproducible ==="
+python3 tests/package/reproducible_test.py build/reproducible
 # A short fuzz run of the scene reader and tracer, and of the command line.
 echo "=== fuzz ==="
 bash tools/run_fuzz.sh "${LUMO16_FUZZ_SECONDS:-60}"

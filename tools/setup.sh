@@ -7,16 +7,18 @@
 #   install_missing tests     all of that, and what every test needs as well
 
 # Building and running: the compiler and CMake, libpng for screenshots,
-# SDL2's headers for the window (the library itself is loaded at run time).
-LUMO16_PROGRAM_PACKAGES="cmake g++ make pkg-config libpng-dev libsdl2-dev"
+# SDL2's headers for the window (the library itself is loaded at run time),
+# Python for the packages' changelog and DOS zip, and dpkg-dev for the
+# .deb's Depends.
+LUMO16_PROGRAM_PACKAGES="cmake g++ make pkg-config libpng-dev libsdl2-dev python3 dpkg-dev"
 # The web page: Emscripten, and Python for the server.
 LUMO16_WEB_PACKAGES="cmake make emscripten python3"
 # The tests: GoogleTest and Google Benchmark, Python for the harnesses,
 # Xvfb, xdotool and Xlib for the window, clang's libFuzzer for the fuzz
 # run, DOSBox for LUMO16.COM, groff for the man page, Chromium and Selenium
-# for the web page.
+# for the web page, lintian for the .debs.
 LUMO16_TEST_PACKAGES="$LUMO16_PROGRAM_PACKAGES emscripten libgtest-dev libbenchmark-dev python3 xvfb \
-xdotool libx11-dev clang libclang-rt-14-dev dosbox groff-base chromium chromium-driver python3-selenium"
+xdotool libx11-dev clang libclang-rt-14-dev dosbox groff-base chromium chromium-driver python3-selenium lintian"
 # The builds for other CPUs, on an x86-64 host: Debian's cross compilers
 # for arm64 and i686 (not g++-multilib, which conflicts with them), qemu-user
 # to run arm64 programs, and each architecture's libraries from multiarch.

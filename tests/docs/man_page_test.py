@@ -9,7 +9,7 @@ import subprocess
 import unittest
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
-PAGE = os.path.join(ROOT, "docs", "lumo16.1")
+PAGE = os.path.join(ROOT, "docs", "lumo16.1.in")
 # Where the program reads its variables: getenv on the host, dos_getenv on DOS.
 READ = re.compile(r'getenv\(\s*"([A-Z0-9_]+)"|"(LUMO16_[A-Z0-9_]+)"')
 SOURCE_DIRS = ["app", "base", "display", "platform", "render", "scene", "trace"]
@@ -52,7 +52,7 @@ class ManPageTest(unittest.TestCase):
         with open(PAGE, encoding="utf-8") as page:
             text = page.read()
         for title in ["NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "KEYS", "SCENE FILES", "ENVIRONMENT",
-                      "FILES", "EXIT STATUS", "EXAMPLES"]:
+                      "FILES", "EXIT STATUS", "EXAMPLES", "COPYRIGHT"]:
             self.assertIn(".SH " + title + "\n", text)
         options = page_section(text, "OPTIONS")
         for option in ["-i", "-s", "-h"]:

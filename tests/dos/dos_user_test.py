@@ -173,7 +173,7 @@ class DosUserTest(unittest.TestCase):
 
     def test_the_package_holds_what_a_dos_user_expects(self):
         names = set(self.package.namelist())
-        for name in ["APPINFO/LUMO16.LSM", "BIN/LUMO16.COM", "DOC/LUMO16/LUMO16.TXT"] + [
+        for name in ["APPINFO/LUMO16.LSM", "BIN/LUMO16.COM", "DOC/LUMO16/LUMO16.TXT", "DOC/LUMO16/LICENSE.TXT"] + [
                 "DOC/LUMO16/SCENES/" + s for s in PACKAGE_SCENES]:
             self.assertIn(name, names)
         with open(dosbox_harness.COM, "rb") as f:
@@ -183,8 +183,17 @@ class DosUserTest(unittest.TestCase):
         for field in ("Title", "Version", "Entered-date", "Description", "Keywords", "Author", "Maintained-by",
                       "Primary-site", "Platforms", "Copying-policy"):
             self.assertRegex(lsm, rf"\r\n{field}: +\S")
+        # The licence travels with the package, and the LSM names it; the manual gives the version.
+        self.assertRegex(lsm, r"\r\nCopying-policy: +MIT \(DOC\\LUMO16\\LICENSE\.TXT\)\r\n")
+        with open(os.path.join(ROOT, "LICENSE"), "rb") as f:
+            self.assertEqual(self.package.read("DOC/LUMO16/LICENSE.TXT"), f.read().replace(b"\n", b"\r\n"))
+        version = re.search(r"\r\nVersion: +(\S+)\r\n", lsm).group(1)
+        with open(os.path.join(ROOT, "CMakeLists.txt")) as f:
+            self.assertIn(f"project(lumo16 VERSION {version} ", f.read())
+        self.assertTrue(self.package.read("DOC/LUMO16/LUMO16.TXT").startswith(f"LUMO16 {version} - ".encode()))
         # Every text a DOS user reads: CR LF lines, 80 columns, characters of code page 437.
-        for name in ["APPINFO/LUMO16.LSM", "DOC/LUMO16/LUMO16.TXT"] + ["DOC/LUMO16/SCENES/" + s for s in PACKAGE_SCENES]:
+        for name in ["APPINFO/LUMO16.LSM", "DOC/LUMO16/LUMO16.TXT", "DOC/LUMO16/LICENSE.TXT"] + [
+                "DOC/LUMO16/SCENES/" + s for s in PACKAGE_SCENES]:
             with self.subTest(name=name):
                 data = self.package.read(name)
                 self.assertTrue(all(b < 0x80 for b in data), "plain ASCII, which code page 437 shows")

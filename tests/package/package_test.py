@@ -7,6 +7,7 @@ its binary run headless on one of its own scenes. It must end with status
 Usage: package_test.py BUILD_DIR   (a build of the program preset, after cpack)
 """
 import glob
+import gzip
 import os
 import platform
 import shutil
@@ -18,6 +19,8 @@ import zipfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from pngread import read_png  # noqa: E402
+
+ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 
 BUILD = None
 SCENE = "usr/share/lumo16/scenes/twoballs.scn"
@@ -66,7 +69,8 @@ class PackageTest(unittest.TestCase):
         self.assertTrue(field(self.deb, "Description"))
 
     def test_files(self):
-        wanted = ["usr/bin/lumo16", "usr/share/man/man1/lumo16.1", "usr/share/doc/lumo16/README.md", SCENE]
+        wanted = ["usr/bin/lumo16", "usr/share/man/man1/lumo16.1.gz", "usr/share/doc/lumo16/README.md",
+                  "usr/share/doc/lumo16/copyright", "usr/share/doc/lumo16/changelog.gz", SCENE]
         if platform.machine() in ("x86_64", "i686", "i386"):
             wanted += ["usr/share/lumo16/dos/LUMO16.COM", "usr/share/lumo16/dos/lumo16.zip"]
         for path in wanted:
@@ -79,6 +83,25 @@ class PackageTest(unittest.TestCase):
             with zipfile.ZipFile(os.path.join(self.root, "usr/share/lumo16/dos/lumo16.zip")) as package:
                 with open(com, "rb") as f:
                     self.assertEqual(package.read("BIN/LUMO16.COM"), f.read())
+
+    def test_the_licence_changelog_and_version_travel_with_it(self):
+        version = field(self.deb, "Version")
+        with open(os.path.join(self.root, "usr/share/doc/lumo16/copyright")) as f:
+            copyright_file = f.read()
+        self.assertTrue(copyright_file.startswith(
+            "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"))
+        self.assertIn("\nFiles: *\nCopyright: 2026-2027 the lumo16 developers\nLicense: MIT\n", copyright_file)
+        with open(os.path.join(ROOT, "LICENSE")) as f:
+            licence = f.read().split("\n", 2)[2].rstrip("\n")
+        body = "\n".join(" " + (line or ".") for line in licence.split("\n"))
+        self.assertIn("\nLicense: MIT\n" + body + "\n", copyright_file)
+        with gzip.open(os.path.join(self.root, "usr/share/doc/lumo16/changelog.gz"), "rt") as f:
+            self.assertTrue(f.readline().startswith(f"lumo16 ({version}) "))
+        with gzip.open(os.path.join(self.root, "usr/share/man/man1/lumo16.1.gz"), "rt") as f:
+            page = f.read()
+        self.assertIn(f'"lumo16 {version}"', page)
+        self.assertIn("\n.SH COPYRIGHT\n", page)
+        self.assertNotIn("@", page.split("\n.SH NAME")[0])
 
     def test_installed_binary_shows_the_builds_pictures(self):
         scene = os.path.join(self.root, SCENE)

@@ -3,13 +3,14 @@
 the keyboard, a phone, scenes kept and shared, a screen reader's view, and
 a page that keeps answering while the program works. Run by web_test.py."""
 import os
+import re
 import statistics
 import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import page_harness  # noqa: E402
-from page_harness import REFERENCES, SCENES, TIMEOUT, PageCase, QuietHandler, long_scene, native_run, scene_text  # noqa: E402
+from page_harness import REFERENCES, ROOT, SCENES, TIMEOUT, PageCase, QuietHandler, long_scene, native_run, scene_text  # noqa: E402
 
 from selenium.webdriver.common.by import By  # noqa: E402
 from selenium.webdriver.common.keys import Keys  # noqa: E402
@@ -321,6 +322,17 @@ class PageUseTest(PageCase):
         icon = self.js("return document.querySelector('link[rel=icon]').href")
         self.assertTrue(self.js("return fetch(arguments[0]).then((r) => r.ok)", icon))
         self.assertEqual(QuietHandler.failed, [])
+
+    def test_the_page_names_its_version_and_links_to_its_licence(self):
+        with open(os.path.join(ROOT, "CMakeLists.txt")) as f:
+            version = re.search(r"project\(lumo16 VERSION (\S+) ", f.read()).group(1)
+        footer = self.driver.find_element(By.TAG_NAME, "footer").text
+        self.assertIn(f"lumo16 {version}", footer)
+        self.assertIn("MIT licence", footer)
+        link = self.driver.find_element(By.LINK_TEXT, "MIT licence").get_attribute("href")
+        served = self.js("return fetch(arguments[0]).then((r) => r.ok ? r.text() : null)", link)
+        with open(os.path.join(ROOT, "LICENSE")) as f:
+            self.assertEqual(served, f.read())
 
     def test_the_page_answers_while_the_program_works(self):
         # Measured only while the program renders: a second and a half of
