@@ -120,6 +120,8 @@ TEST(SceneReaderTest, LineTable)
         {"hash after the first token", "p 0 0 0 0 1 1 1 0 0 # floor\n", "", 1, 0},
         {"hash after blanks", "   # note\n", "", 0, 0},
         {"tab only", "\t\n", "", 0, 0},
+        {"hash after tabs", "\t\t# s 0 0 5 1 1 0 0 10 0\n", "", 0, 0},
+        {"hash after blanks and tabs", " \t # q 1 2 3 4 5 6 7 8 9\n", "", 0, 0},
         {"commas", "l 1,2,3\n", "", 0, 1},
         {"carriage returns", "s 0 0 5 1 1 0 0 10 0\r\n\r\nl 1 2 3\r\n", "", 1, 1},
         {"no line end at the end", "l 1 2 3", "", 0, 1},

@@ -69,4 +69,27 @@ TEST(SahSplitTest, BothFormsOfTheBoxesSplitAlike)
     }
 }
 
+// The heuristic costs every split rather than halving the count: two
+// clusters along x, 3 spheres and 13, are parted where they part.
+TEST(SahSplitTest, TwoClustersArePartedWhereTheyPart)
+{
+    const int NEAR = 3;
+    const int COUNT = 16;
+    for (int width : lane_widths(4)) {
+        SCOPED_TRACE(width);
+        LaneWidth lanes(width);
+        std::vector<IndexedObject> items(COUNT);
+        for (int i = 0; i < COUNT; ++i) {
+            items[i].sphere.center = {i < NEAR ? 0.0f : 100.0f, (float)(i % 4), (float)(i / 4)};
+            items[i].sphere.radius = 0.5f;
+            items[i].order = i;
+        }
+        SahParts parts = sah_split(items.data(), COUNT);
+        ASSERT_TRUE(parts.first == NEAR || parts.first == COUNT - NEAR) << parts.first;
+        float first_x = items[0].sphere.center.x;
+        for (int i = 0; i < COUNT; ++i)
+            EXPECT_EQ(items[i].sphere.center.x == first_x, i < parts.first) << i;
+    }
+}
+
 }  // namespace
