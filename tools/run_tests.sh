@@ -41,6 +41,8 @@ if [ "$(dpkg --print-architecture)" = amd64 ]; then
     lintian_clean "build/$preset"/lumo16_*.deb
   done
   python3 tests/tools/x87_rounding_test.py build/i686
+  cmake --build --preset i686 --target x87_control_word
+  build/i686/x87_control_word
   python3 tests/e2e/other_cpu_test.py build/release/lumo16 build/i686/lumo16
   python3 tests/e2e/other_cpu_test.py build/release/lumo16 qemu-aarch64 -L / build/arm64/lumo16
   python3 tests/tools/dos_compiler_test.py
