@@ -58,11 +58,19 @@ extern "C" void console_hold_release()
         dos_write(console_handle, held, (uint16_t)held_end);
         return;
     }
-    // Whole lines only: from the first line start after the oldest byte.
-    int start = held_end;
-    while (start < HELD_SIZE && held[start] != '\n')
-        ++start;
-    if (start < HELD_SIZE - 1)
-        dos_write(console_handle, held + start + 1, (uint16_t)(HELD_SIZE - start - 1));
-    dos_write(console_handle, held, (uint16_t)held_end);
+    // Whole lines only: from the first line start after the oldest byte,
+    // which may lie past the wrap. A line longer than all that is held has
+    // no whole part.
+    int skipped = 0;  // the oldest bytes, up to and with the first line end
+    while (skipped < HELD_SIZE && held[(held_end + skipped) % HELD_SIZE] != '\n')
+        ++skipped;
+    if (skipped == HELD_SIZE)
+        return;
+    int start = (held_end + skipped + 1) % HELD_SIZE;
+    int length = HELD_SIZE - skipped - 1;
+    int before_wrap = length < HELD_SIZE - start ? length : HELD_SIZE - start;
+    if (before_wrap > 0)
+        dos_write(console_handle, held + start, (uint16_t)before_wrap);
+    if (length > before_wrap)
+        dos_write(console_handle, held, (uint16_t)(length - before_wrap));
 }

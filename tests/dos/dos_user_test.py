@@ -8,6 +8,8 @@ fresh drive and run from there. Run by dosbox_test.py."""
 import concurrent.futures
 import os
 import re
+import shutil
+import subprocess
 import sys
 import tempfile
 import unittest
@@ -24,6 +26,11 @@ TYPED_SCENE = ("camera 0 1 -6 45 0 0.5 0\nlight -5 8 -4\nsphere 0 1 1 1 1 0.2 0.
 NO_VGA = "lumo16: a VGA adapter is needed, and none was found\n"
 PACKAGE_SCENES = ("COLOURS.SCN", "MIRRORS.SCN", "SHADOWS.SCN", "TWOBALLS.SCN")
 MANUAL_COLUMNS = 80
+HELD_BYTES = 2048  # what the program holds of its messages while the picture is shown
+MESSAGE_LINES = HELD_BYTES // len("unknown type: x\r\n") + 6  # past the hold, ending just after its wrap
+# 276 characters, which the reader takes in two: 255 and the rest, which
+# begins inside a number, so that a split one character off tells.
+LONG_LINE = b"x" + b" 1" * 127 + b"23 4 5 6 7 8 9 1 2 3 4\n"
 
 
 def reference(name):
@@ -50,6 +57,33 @@ def both_sizes_then_quit(run):
     run.capture_and_type(1, "q", "MARK2.TXT")
 
 
+def each_run_quits(runs):
+    def drive(run):
+        for n in range(1, runs + 1):
+            run.capture_and_type(1, "q", "MARK.TXT" if n == 1 else f"MARK{n}.TXT")
+    return drive
+
+
+def host_run(scene_path, size):
+    """The host build's standard error and first picture for the same scene."""
+    work = tempfile.mkdtemp(prefix="lumo16-host-")
+    try:
+        env = {k: v for k, v in os.environ.items() if not k.startswith("LUMO16_")}
+        env.update(LUMO16_DISPLAY="none", LUMO16_KEYS="q", LUMO16_SCREENSHOT="shot")
+        done = subprocess.run([dosbox_harness.LUMO16, "-s", size, "-i", scene_path], cwd=work, env=env,
+                              capture_output=True, text=True, check=True, timeout=dosbox_harness.TIMEOUT)
+        return done.stderr, read_png(os.path.join(work, "shot-1.png"))
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+def unknown_lines(count):
+    """`count` lines of unknown types, their letters cycling so that each
+    message differs from its neighbours."""
+    letters = "abdefghijkmnorstuvwxyz".replace("s", "")
+    return "".join(f"{letters[i % len(letters)]} 1 2 3 4 5 6 7 8 9\n" for i in range(count)).encode()
+
+
 def render_and_dither(run):
     run.capture_and_type(1, "d")
     run.capture_and_type(2, "q")
@@ -72,6 +106,18 @@ class DosUserTest(unittest.TestCase):
         unknown = os.path.join(cls.work, "unknown.scn")
         with open(unknown, "wb") as f:
             f.write(scene_bytes("twoballs") + b"x 1 2 3 4 5 6 7 8 9\n")
+        # As `copy con` leaves a file when Ctrl+Z is typed at the end of a line.
+        no_line_end = os.path.join(cls.work, "noeol.scn")
+        with open(no_line_end, "wb") as f:
+            f.write(scene_bytes("twoballs").rstrip(b"\n") + CTRL_Z + b"\nx 1 2 3 4 5 6 7 8 9\nsphere 0 3 0 1 1 1 1 10 0\n")
+        many = os.path.join(cls.work, "many.scn")
+        with open(many, "wb") as f:
+            f.write(scene_bytes("twoballs") + unknown_lines(MESSAGE_LINES))
+        cls.many_stderr = host_run(many, "320x200")[0]
+        long_line = os.path.join(cls.work, "long.scn")
+        with open(long_line, "wb") as f:
+            f.write(scene_bytes("twoballs") + LONG_LINE + b"sphere 0 3 0  1  1 1 1  10 0\n")
+        cls.long_stderr, cls.long_picture = host_run(long_line, "320x200")
         package = os.path.join(os.path.dirname(dosbox_harness.COM), "lumo16.zip")
         cls.package = zipfile.ZipFile(package)
         unpacked = os.path.join(cls.work, "package")
@@ -83,8 +129,14 @@ class DosUserTest(unittest.TestCase):
         cls.typed_reference = host_pictures(typed, "320x200", "q")[0]
         cases = {
             "typed": (type_a_scene, "-s 320x200"),
-            "after ctrl-z": (both_sizes_then_quit, ["-s 320x200 -i TAIL.SCN", "-s 320x200 -i PADDED.SCN"],
-                             None, {"files": {"TAIL.SCN": tail, "PADDED.SCN": padded}}),
+            "after ctrl-z": (each_run_quits(3),
+                             ["-s 320x200 -i TAIL.SCN", "-s 320x200 -i PADDED.SCN", "-s 320x200 -i NOEOL.SCN"],
+                             None, {"files": {"TAIL.SCN": tail, "PADDED.SCN": padded, "NOEOL.SCN": no_line_end}}),
+            "mono vga": (quit_at_first_wait, "-s 320x200 -i TWOBALLS.SCN", "twoballs", {"before": ["MONOVGA"]}),
+            "many messages": (quit_at_first_wait, "-s 320x200 -i MANY.SCN", None,
+                              {"files": {"MANY.SCN": many}, "stderr_file": False, "after": ["TEXTINFO"]}),
+            "long line": (quit_at_first_wait, "-s 320x200 -i LONG.SCN", None, {"files": {"LONG.SCN": long_line}}),
+            "ends early": (quit_at_first_wait, "-s 640x480 -i TWOBALLS.SCN", "twoballs"),
             "read-only": (both_sizes_then_quit, ["-s 320x240 -i TWOBALLS.SCN", "-s 320x200 -i TWOBALLS.SCN"],
                           "twoballs", {"cdrom": True, "stderr_file": False, "after": ["TEXTINFO"]}),
             "unknown type": (quit_at_first_wait, "-s 320x200 -i UNKNOWN.SCN", None,
@@ -131,8 +183,36 @@ class DosUserTest(unittest.TestCase):
         r = self.result("after ctrl-z")
         self.assertEqual(r["status"], 0)
         self.assertEqual(r["stderr"], "", "no unknown type from the text after Ctrl+Z")
+        self.assertEqual(len(r["pictures"]), 3)
         for n, picture in enumerate(r["pictures"]):
             self.assertEqual(differing_pixels(picture, reference("twoballs-320x200-1.png")), 0, f"run {n + 1}")
+
+    def test_a_vga_with_a_monochrome_monitor_is_a_vga(self):
+        r = self.result("mono vga")
+        self.assertEqual(r["status"], 0, r["stderr"])
+        self.assertEqual(differing_pixels(r["pictures"][0], reference("twoballs-320x200-1.png")), 0)
+
+    def test_more_messages_than_are_held_show_their_last_whole_lines(self):
+        r = self.result("many messages")
+        self.assertEqual(r["status"], 0)
+        self.assertGreater(len(dos_text(self.many_stderr)), HELD_BYTES)
+        shown = r["screen"]["lines"]
+        while shown and not shown[-1]:
+            shown = shown[:-1]
+        # A full screen of them, each whole, in the host's order, up to its last.
+        self.assertEqual(len(shown), r["screen"]["rows"] - 1, shown)
+        self.assertEqual(shown, self.many_stderr.splitlines()[-len(shown):])
+
+    def test_a_line_longer_than_the_reader_takes_is_read_as_on_the_host(self):
+        r = self.result("long line")
+        self.assertEqual(r["status"], 0, r["stderr"])
+        self.assertTrue(self.long_stderr)
+        self.assertEqual(r["stderr"], dos_text(self.long_stderr))
+        self.assertEqual(differing_pixels(r["pictures"][0], self.long_picture), 0)
+
+    def test_a_run_that_ends_before_its_key_wait_fails_at_once(self):
+        r = self.results["ends early"]
+        self.assertIn("DOSBox ended before wait number 1", r.get("error", ""))
 
     def test_the_log_on_a_read_only_drive_is_shown_after_the_picture(self):
         r = self.result("read-only")

@@ -209,26 +209,37 @@ class DosRun:
         # No window manager: focus follows the pointer.
         self.xdotool("mousemove", "--window", self.window, "20", "20")
 
+    def wait(self, predicate, what):
+        """Waits for `predicate`; fails at once when DOSBox has ended first,
+        as it does when the program ends without the wait the test drives."""
+        def holds():
+            if predicate():
+                return True
+            if self.dosbox.poll() is not None and not predicate():
+                raise AssertionError(f"DOSBox ended before {what}")
+            return False
+        wait_for(holds, what)
+
     def capture_and_type(self, count, key, marker="MARK.TXT"):
         """At the count-th wait for a key: capture the screen, then type."""
-        wait_for(lambda: self.blocks(marker) >= count, f"wait number {count} ({marker})")
+        self.wait(lambda: self.blocks(marker) >= count, f"wait number {count} ({marker})")
         self.focus()
         before = len(self.captured())
         self.xdotool("keydown", "--window", self.window, "ctrl", "key", "--window", self.window, "F5",
                      "keyup", "--window", self.window, "ctrl")
-        wait_for(lambda: len(self.captured()) > before, "a capture")
+        self.wait(lambda: len(self.captured()) > before, "a capture")
         time.sleep(0.2)  # the PNG is complete once DOSBox has closed it
         self.xdotool("key", "--window", self.window, key)
 
     def press_at(self, count, key, marker="MARK.TXT"):
         """At the count-th wait for a key: type, without a capture."""
-        wait_for(lambda: self.blocks(marker) >= count, f"wait number {count} ({marker})")
+        self.wait(lambda: self.blocks(marker) >= count, f"wait number {count} ({marker})")
         self.focus()
         self.xdotool("key", "--window", self.window, key)
 
     def type_text(self, text):
         """Types at the DOS keyboard, once the program is about to start."""
-        wait_for(lambda: self.file("READY.TXT") is not None, "the batch at LUMO16")
+        self.wait(lambda: self.file("READY.TXT") is not None, "the batch at LUMO16")
         self.focus()
         time.sleep(1)  # the program reading its standard input by now
         for line in text.splitlines():

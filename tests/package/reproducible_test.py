@@ -73,7 +73,8 @@ class ReproducibleTest(unittest.TestCase):
         for wanted in ("LICENSE", "CHANGELOG.md", "README.md", "CMakeLists.txt", "tools/source_release.sh"):
             self.assertIn(f"lumo16-{version}/{wanted}", names)
         self.assertFalse([n for n in names if "/build/" in n or n.endswith("/build")])
-        self.assertIn(f"project(lumo16 VERSION {version} ", open(os.path.join(ROOT, "CMakeLists.txt")).read())
+        with open(os.path.join(ROOT, "CMakeLists.txt")) as f:
+            self.assertIn(f"project(lumo16 VERSION {version} ", f.read())
 
     def test_two_builds_give_the_same_bytes(self):
         first, second = (artefacts(tree) for tree in self.trees)
