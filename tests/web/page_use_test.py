@@ -4,14 +4,18 @@ the keyboard, a phone, scenes kept and shared, a screen reader's view, and
 a page that keeps answering while the program works. Run by web_test.py."""
 import os
 import re
+import shutil
 import statistics
 import sys
+import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import page_harness  # noqa: E402
 from page_harness import REFERENCES, ROOT, SCENES, TIMEOUT, PageCase, QuietHandler, long_scene, native_run, scene_text  # noqa: E402
+from pngread import differing_pixels, read_png  # noqa: E402
 
+from selenium.webdriver.common.action_chains import ActionChains  # noqa: E402
 from selenium.webdriver.common.by import By  # noqa: E402
 from selenium.webdriver.common.keys import Keys  # noqa: E402
 from selenium.webdriver.support.ui import Select  # noqa: E402
@@ -121,6 +125,20 @@ class PageUseTest(PageCase):
         time.sleep(0.3)  # time for a run that wrongly lived on to wait for a key
         self.assertEqual(self.js("return lumo16.waits"), first + 1)
         self.assert_workers_end(1)
+
+    def test_a_real_double_click_on_render_starts_one_run(self):
+        first = self.start_long_render()  # a run under way, as the double click finds one
+        # Every run takes a worker: count the takings.
+        self.js("""lumo16.runsStarted = 0;
+                   const take = window.takeWorker;
+                   window.takeWorker = function () { ++lumo16.runsStarted; return take(); };""")
+        ActionChains(self.driver).double_click(self.driver.find_element(By.ID, "render")).perform()
+        self.wait_until("the new run under way", "return lumo16.runsStarted > 0 && lumo16.state === 'rendering'")
+        time.sleep(0.5)  # time for a second run to be asked for
+        # Its mouse events (a click of detail 1, then of detail 2) are one Render.
+        self.assertEqual(self.js("return lumo16.runsStarted"), 1)
+        self.assertEqual(self.js("return lumo16.runsAlive"), 1)
+        self.stop_and_quit(first)
 
     def test_browser_keys_keep_their_meaning_and_the_program_gets_its_own(self):
         self.driver.set_window_size(900, 500)  # a page to scroll
@@ -242,6 +260,57 @@ class PageUseTest(PageCase):
         self.press("q")
         self.wait_for_end()
 
+    def test_the_picture_fits_its_room_at_every_viewport(self):
+        # Rooms from 1.5 to 2 picture widths, where a factor rounded up would overflow.
+        for width in (520, 560, 600, 640, 680, 1000, 1400):
+            for ratio in (1, 1.5):
+                with self.subTest(width=width, ratio=ratio):
+                    self.cdp("Emulation.setDeviceMetricsOverride", width=width, height=900,
+                             deviceScaleFactor=ratio, mobile=False)
+                    self.driver.execute_async_script(
+                        "const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(done));")
+                    canvas, room = self.js(
+                        "return ['screen-area', 'screen'].map((id) => document.getElementById(id))"
+                        ".reverse().map((e) => { const r = e.getBoundingClientRect();"
+                        " return [r.left, r.top, r.right, r.bottom]; })")
+                    slack = 1 / 64  # what layout keeps of a CSS pixel
+                    self.assertGreaterEqual(canvas[0], room[0] - slack, (canvas, room))
+                    self.assertLessEqual(canvas[2], room[2] + slack, (canvas, room))
+                    self.assertGreater(canvas[2] - canvas[0], (room[2] - room[0]) / 2 - 1, (canvas, room))
+        self.cdp("Emulation.setDeviceMetricsOverride", width=1920, height=1080, deviceScaleFactor=1, mobile=False)
+
+    def close_tab(self, tab, back_to):
+        try:
+            self.driver.switch_to.window(tab)
+            self.driver.close()
+        except Exception:
+            pass  # a crashed tab may be gone already
+        self.driver.switch_to.window(back_to)
+
+    def test_a_size_chosen_alone_survives_a_crashed_tab(self):
+        self.driver.get("about:blank")  # this tab's page keeps its scene as it goes
+        first_tab = self.driver.current_window_handle
+        self.driver.switch_to.new_window("tab")
+        self.driver.get(self.url)
+        self.wait_until("the page", "return typeof window.lumo16 === 'object' && lumo16.state === 'idle'")
+        Select(self.driver.find_element(By.ID, "size")).select_by_value("320x200")
+        editor = self.driver.find_element(By.ID, "scene")
+        editor.send_keys(Keys.CONTROL, Keys.END)
+        editor.send_keys("# mine\n")
+        # Edits are kept a moment after the last key.
+        self.wait_until("the edits kept", "return (localStorage.getItem('lumo16.scene') || '').includes('# mine')")
+        try:
+            self.cdp("Page.crash")  # no pagehide, no unload: only what was stored already is kept
+        except Exception:
+            pass  # the tab is gone under the command
+        crashed = self.driver.current_window_handle
+        self.driver.switch_to.window(first_tab)
+        self.addCleanup(self.close_tab, crashed, first_tab)
+        self.driver.get(self.url)
+        self.wait_until("the page", "return typeof window.lumo16 === 'object' && lumo16.state === 'idle'")
+        self.assertEqual(self.js("return document.getElementById('size').value"), "320x200")
+        self.assertEqual(self.js("return document.getElementById('scene').value"), scene_text("twoballs") + "# mine\n")
+
     def test_the_scene_is_kept_named_and_not_lost_to_an_example(self):
         picker_says = "const p = document.getElementById('example'); return p.options[p.selectedIndex].text"
         editor_text = "return document.getElementById('scene').value"
@@ -304,6 +373,51 @@ class PageUseTest(PageCase):
         self.driver.get(self.url + "#size=320x200&deflate=!!!")
         self.wait_until("the page", "return lumo16.state === 'idle'")
         self.assertEqual(self.js("return document.getElementById('scene').value"), scene_text("twoballs"))
+        # A link's size that the program does not offer leaves the size as it was.
+        self.driver.get(self.url + "#size=640x480&text=bCAxIDIgMwo")  # "l 1 2 3\n"
+        self.wait_until("the shared scene", "return document.getElementById('scene').value === 'l 1 2 3\\n'")
+        self.assertEqual(self.js("return document.getElementById('size').value"), "320x240")
+
+    def test_save_png_saves_the_picture_as_shown(self):
+        downloads = tempfile.mkdtemp(prefix="lumo16-downloads-")
+        self.addCleanup(shutil.rmtree, downloads, ignore_errors=True)
+        self.cdp("Browser.setDownloadBehavior", behavior="allow", downloadPath=downloads)
+        first = self.render(scene_text("twoballs"), "320x200")
+        self.wait_for_wait(first + 1)
+        self.driver.find_element(By.ID, "save").click()
+        saved = os.path.join(downloads, "lumo16.png")
+        deadline = time.monotonic() + TIMEOUT
+        while not os.path.exists(saved) and time.monotonic() < deadline:
+            time.sleep(0.05)
+        self.assertEqual(os.listdir(downloads), ["lumo16.png"])
+        time.sleep(0.2)  # the download's last bytes
+        self.assertEqual(differing_pixels(read_png(saved), read_png(os.path.join(REFERENCES, "twoballs-320x200-1.png"))),
+                         0)
+        self.press("q")
+        self.wait_for_end()
+
+    def test_the_keys_the_program_takes_are_the_browsers_no_more(self):
+        # Seen after the page's own listener: whether it kept the browser from acting on the key.
+        self.js("""lumo16.keysSeen = [];
+                   window.addEventListener('keydown', (e) => lumo16.keysSeen.push([e.key, e.defaultPrevented]));""")
+        first = self.render(scene_text("twoballs"), "320x200")
+        self.wait_for_wait(first + 1)
+        self.press("x")
+        self.press("d")
+        self.wait_for_wait(first + 2)
+        self.press("q")
+        self.wait_for_end()
+        self.press("d")  # no run: the browser's again
+        self.assertEqual(self.js("return lumo16.keysSeen"), [["x", False], ["d", True], ["q", True], ["d", False]])
+
+    def test_a_new_render_takes_the_ended_mark_away(self):
+        for _ in range(2):
+            first = self.render(scene_text("twoballs"), "320x200")
+            self.assertFalse(self.js("return document.querySelector('.monitor.ended') !== null"))
+            self.wait_for_wait(first + 1)
+            self.press("q")
+            self.wait_for_end()
+            self.assertTrue(self.js("return document.querySelector('.monitor.ended') !== null"))
 
     def test_a_screen_reader_finds_names_roles_and_a_live_status(self):
         screen = self.driver.find_element(By.ID, "screen")
