@@ -8,6 +8,25 @@
 
 static const uint32_t WINDOW_SIZE = 0x10000;
 
+static void (*store_watcher)() = nullptr;
+static uint32_t watch_every = 0;
+static uint32_t stores_left = 0;
+
+void vga_watch_stores(void (*watcher)(), uint32_t every)
+{
+    store_watcher = every ? watcher : nullptr;
+    watch_every = every;
+    stores_left = every;
+}
+
+static void count_store()
+{
+    if (--stores_left == 0) {
+        stores_left = watch_every;
+        store_watcher();
+    }
+}
+
 static bool window_at_a000()
 {
     uint8_t map = vga.gfx.regs[GFX_MISC] & GFX_MISC_MEMORY_MAP;
@@ -18,6 +37,8 @@ static bool window_at_a000()
 // stored unchanged in every plane that receives it.
 void vga_cpu_write(uint32_t address, uint8_t value)
 {
+    if (store_watcher)
+        count_store();
     if (address >= WINDOW_SIZE || !window_at_a000())
         return;
     uint8_t memory_mode = vga.seq.regs[SEQ_MEMORY_MODE];

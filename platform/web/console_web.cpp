@@ -9,6 +9,7 @@
 #include "platform/console/key_script.h"
 #include "platform/key_codes.h"
 #include "platform/platform.h"
+#include "platform/vga/cpu_writes.h"
 #include "platform/vga/scanout.h"
 
 // The program runs in a Web Worker; its side of the page (worker.js) is the
@@ -33,6 +34,11 @@ namespace {
 // thread of its own, so this only bounds how late a picture or a key is:
 // about a frame of the display.
 const double YIELD_EVERY_MS = 16.0;
+// The page's display runs beside the program: between two polls (a whole
+// pass at 320x200) the picture is sent whenever a display frame's time
+// has passed, looked for every tenth of a row of stores.
+const double FRAME_MS = 1000.0 / 60.0;
+const uint32_t STORES_BETWEEN_LOOKS = 32;
 const int NO_KEY = -1;
 
 struct WebConsole {
@@ -40,6 +46,7 @@ struct WebConsole {
     KeyScript script;  // LUMO16_KEYS
     long polls = 0;
     double last_yield_ms = 0.0;
+    double last_present_ms = 0.0;
     ScanoutPicture picture;
     std::vector<uint8_t> rgba;  // the picture as a canvas takes it
 };
@@ -50,6 +57,7 @@ const uint8_t OPAQUE = 255;
 
 void present()
 {
+    web_console.last_present_ms = page_clock_ms();
     vga_scanout(&web_console.picture);
     const ScanoutPicture &p = web_console.picture;
     if (p.width <= 0 || p.height <= 0)
@@ -65,6 +73,12 @@ void present()
     page_show(rgba.data(), p.width, p.height);
 }
 
+void present_when_a_frame_has_passed()
+{
+    if (page_clock_ms() - web_console.last_present_ms >= FRAME_MS)
+        present();
+}
+
 void take_page_keys()
 {
     for (int key = page_take_key(); key != NO_KEY; key = page_take_key())
@@ -78,6 +92,7 @@ bool web_console_configure(const char *key_script, std::string *error)
     if (key_script && !load_key_script(key_script, &web_console.script, error))
         return false;
     web_console.last_yield_ms = page_clock_ms();
+    vga_watch_stores(present_when_a_frame_has_passed, STORES_BETWEEN_LOOKS);
     return true;
 }
 

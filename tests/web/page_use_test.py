@@ -410,6 +410,32 @@ class PageUseTest(PageCase):
         self.press("d")  # no run: the browser's again
         self.assertEqual(self.js("return lumo16.keysSeen"), [["x", False], ["d", True], ["q", True], ["d", False]])
 
+    def test_the_picture_grows_between_the_programs_looks_at_the_keyboard(self):
+        # At 320x200 a pass is one block: the program looks for a key once a pass.
+        self.js("""lumo16.draws = [];
+                   const put = CanvasRenderingContext2D.prototype.putImageData;
+                   CanvasRenderingContext2D.prototype.putImageData = function (...args) {
+                     lumo16.draws.push([performance.now(), document.getElementById('status').textContent]);
+                     return put.apply(this, args);
+                   };""")
+        first = self.render(long_scene(), "320x200")
+        self.wait_until("the render under way", "return lumo16.state === 'rendering'")
+        time.sleep(3)
+        draws = self.js("return lumo16.draws.filter(([, status]) => status.startsWith('Rendering pass'))")
+        self.press_on("render", Keys.ESCAPE)
+        self.wait_for_wait(first + 1)
+        self.press("q")
+        self.wait_for_end()
+        passes = {}
+        for _, status in draws:
+            passes[status] = passes.get(status, 0) + 1
+        # Many pictures in a pass, not the one at its end.
+        self.assertGreater(max(passes.values()), 3, passes)
+        seconds = [int((at - draws[0][0]) / 1000) for at, _ in draws]
+        per_second = [seconds.count(s) for s in range(seconds[-1])]
+        self.figures.append(f"repaints a second during a render at 320x200: median {statistics.median(per_second)}"
+                            f" ({per_second})")
+
     def test_a_new_render_takes_the_ended_mark_away(self):
         for _ in range(2):
             first = self.render(scene_text("twoballs"), "320x200")

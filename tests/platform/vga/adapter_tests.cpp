@@ -9,6 +9,7 @@
 #include "platform/platform.h"
 #include "platform/vga/adapter.h"
 #include "platform/vga/bios_modes.h"
+#include "platform/vga/cpu_writes.h"
 #include "platform/vga/scanout.h"
 
 namespace {
@@ -272,6 +273,27 @@ TEST_F(VgaEmulatorTest, AFillStoresWhatItsStoresWould)
             }
         }
     }
+}
+
+// A watcher of the stores (the page's display) is called after every
+// `every` of them, wherever they land, and a null one stops it.
+int stores_watched = 0;
+
+void watch() { ++stores_watched; }
+
+TEST_F(VgaEmulatorTest, StoresAreWatchedEveryNth)
+{
+    bios_set_video_mode(0x13);
+    stores_watched = 0;
+    vga_watch_stores(watch, 32);
+    for (uint32_t i = 0; i < 100; ++i)
+        vga_cpu_write(i * 7, (uint8_t)i);
+    EXPECT_EQ(stores_watched, 3);
+    vga_watch_stores(nullptr, 32);
+    for (uint32_t i = 0; i < 100; ++i)
+        vga_cpu_write(i, 1);
+    EXPECT_EQ(stores_watched, 3);
+    EXPECT_EQ(vga.planes[0x13 & 3][0x13 & ~3], 1);
 }
 
 }  // namespace
