@@ -436,6 +436,45 @@ class PageUseTest(PageCase):
         self.figures.append(f"repaints a second during a render at 320x200: median {statistics.median(per_second)}"
                             f" ({per_second})")
 
+    def test_opening_the_same_file_again_reads_it_anew(self):
+        folder = tempfile.mkdtemp(prefix="lumo16-files-")
+        self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
+        path = os.path.join(folder, "mine.scn")
+        for text in (scene_text("mirrors"), scene_text("mirrors") + "# edited since\n"):
+            with open(path, "w") as f:
+                f.write(text)
+            self.driver.find_element(By.ID, "file").send_keys(path)
+            self.wait_until("the file in the editor", "return document.getElementById('scene').value === arguments[0]",
+                            text)
+
+    def test_the_file_button_passes_the_programs_keys_like_other_buttons(self):
+        first = self.render(scene_text("twoballs"), "320x200")
+        self.wait_for_wait(first + 1)
+        self.press_on("file", "d")
+        self.wait_for_wait(first + 2)
+        self.press_on("file", Keys.ESCAPE)
+        self.assertEqual(self.wait_for_end(), 0)
+
+    def test_the_on_screen_q_gives_its_focus_to_render(self):
+        first = self.render(scene_text("twoballs"), "320x200")
+        self.wait_for_wait(first + 1)
+        self.press_on("key-q", Keys.ENTER)
+        self.assertEqual(self.wait_for_end(), 0)
+        self.wait_until("the focus on Render", "return document.activeElement.id === 'render'")
+        self.press(Keys.TAB)
+        self.assertEqual(self.js("return document.activeElement.id"), "save")
+
+    def test_the_text_boxes_have_roles_that_take_their_names(self):
+        root = self.cdp("DOM.getDocument")["root"]["nodeId"]
+        for box, name in (("stderr", "Standard error"), ("log", "logfile.log")):
+            with self.subTest(box=box):
+                node = self.cdp("DOM.querySelector", nodeId=root, selector="#" + box)["nodeId"]
+                (found,) = [n for n in self.cdp("Accessibility.getPartialAXTree", nodeId=node,
+                                                fetchRelatives=False)["nodes"] if not n.get("ignored")]
+                self.assertEqual(found["name"]["value"], name)
+                # ARIA lets a generic element have no name; a region has one.
+                self.assertEqual(found["role"]["value"], "region")
+
     def test_a_new_render_takes_the_ended_mark_away(self):
         for _ in range(2):
             first = self.render(scene_text("twoballs"), "320x200")

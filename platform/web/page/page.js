@@ -66,7 +66,10 @@ function passText() {
 function showState(state) {
   lumo16.state = state;
   lumo16.runsAlive = current && current.alive ? 1 : 0;
+  const focused = document.activeElement;
   for (const [button] of page.keyButtons) button.disabled = lumo16.runsAlive === 0;
+  // A key button that the run's end disables gives its focus to Render, not to the page.
+  if (focused && focused.disabled && page.keyButtons.some(([button]) => button === focused)) page.render.focus();
   if (state === "rendering" && shown.dithering) setStatus("Dithering…");
   else if (state === "rendering" && shown.stopping) setStatus(`Rendering ${passText()}: Esc pressed, it stops at the next pause.`);
   else if (state === "rendering") setStatus(`Rendering ${passText()} at ${shown.size}. Esc stops it.`);
@@ -204,7 +207,9 @@ function inFormField(target) {
   if (target.isContentEditable || target instanceof HTMLTextAreaElement || target instanceof HTMLSelectElement) {
     return true;
   }
-  return target instanceof HTMLInputElement && !["button", "submit", "reset", "checkbox", "radio"].includes(target.type);
+  // A file field is a button that opens the picker: it types nothing.
+  const buttons = ["button", "submit", "reset", "checkbox", "radio", "file"];
+  return target instanceof HTMLInputElement && !buttons.includes(target.type);
 }
 
 function onKey(event) {

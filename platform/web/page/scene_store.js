@@ -201,7 +201,12 @@ function listenToScene() {
   });
   picker.addEventListener("change", () => pickExample(picker.value));
   size.addEventListener("change", storeScene);
-  file.addEventListener("change", () => openFile(file.files[0]));
+  file.addEventListener("change", () => {
+    const chosen = file.files[0];
+    // Cleared, so that choosing the same file again (edited meanwhile) reads it anew.
+    file.value = "";
+    openFile(chosen);
+  });
   document.getElementById("restore").addEventListener("click", restoreReplaced);
   window.addEventListener("hashchange", openLink);
   window.addEventListener("pagehide", storeScene);
