@@ -52,8 +52,15 @@ def native_run(work, scene_path, size, keys, **extra):
 
 
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
-    """Logs nothing; keeps the requests the page made that failed."""
+    """Logs nothing; keeps the requests the page made that failed. A test
+    makes the network slow for the paths in `slow` (seconds before the
+    answer)."""
     failed = []
+    slow = {}
+
+    def do_GET(self):
+        time.sleep(QuietHandler.slow.get(self.path.split("?")[0], 0))
+        super().do_GET()
 
     def log_message(self, *args):
         pass

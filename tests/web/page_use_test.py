@@ -475,6 +475,28 @@ class PageUseTest(PageCase):
                 # ARIA lets a generic element have no name; a region has one.
                 self.assertEqual(found["role"]["value"], "region")
 
+    def test_render_pressed_while_the_program_loads_starts_when_it_is_ready(self):
+        QuietHandler.slow["/lumo16.wasm"] = 2
+        self.addCleanup(QuietHandler.slow.clear)
+        self.cdp("Network.enable")
+        self.cdp("Network.setCacheDisabled", cacheDisabled=True)  # each load over the slow network
+        self.addCleanup(self.cdp, "Network.setCacheDisabled", cacheDisabled=False)
+        self.driver.get("about:blank")
+        self.driver.get(self.url)
+        self.wait_until("the page", "return typeof window.lumo16 === 'object'")
+        self.assertEqual(self.js("return lumo16.state"), "loading")
+        self.driver.find_element(By.ID, "render").click()
+        self.assertIn("starts as soon as it is ready", self.driver.find_element(By.ID, "status").text)
+        self.wait_for_wait(1)  # a fresh page: its first wait
+        self.press("q")
+        self.assertEqual(self.wait_for_end(), 0)
+
+    def test_opened_from_a_folder_the_page_says_how_to_serve_it(self):
+        self.driver.get("file://" + os.path.join(page_harness.PAGE_DIR, "index.html"))
+        self.wait_until("the page's verdict", "return document.getElementById('status').textContent.includes('did not load')")
+        self.assertIn("must be served over HTTP", self.driver.find_element(By.ID, "status").text)
+        self.assertFalse(self.driver.find_element(By.ID, "render").is_enabled())
+
     def test_a_new_render_takes_the_ended_mark_away(self):
         for _ in range(2):
             first = self.render(scene_text("twoballs"), "320x200")

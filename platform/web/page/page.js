@@ -163,9 +163,18 @@ function followRun(size, clickedAt) {
 
 // Clicks that arrive together (a double click, clicks queued up before the
 // new run has started) are one request.
+let programReady = false;
+let renderWhenReady = false; // Render pressed while the program still loads
+
 function render(event) {
   const clickedAt = performance.now();
-  if (event.detail > 1 || lumo16.state === "loading") return;
+  if (event.detail > 1) return;
+  if (!programReady) {
+    renderWhenReady = true;
+    setStatus("Loading the program… the run starts as soon as it is ready.");
+    return;
+  }
+  if (lumo16.state === "loading") return;
   if (current) current.stop();
   lumo16.exitStatus = null;
   lumo16.firstWaitMs = null;
@@ -255,11 +264,24 @@ for (const [button, codes] of page.keyButtons) button.addEventListener("click", 
 document.addEventListener("keydown", onKey);
 listenToScene();
 requestAnimationFrame(everyFrame);
+// Opened from a folder (file://), a browser may refuse the page's fetches.
+const SERVE_HINT =
+  "This page must be served over HTTP: in its folder run python3 -m http.server 8000, " +
+  "then open http://127.0.0.1:8000/ (or run bash tools/run_web.sh in the source tree).";
+
+function programFailed(error) {
+  page.render.disabled = true;
+  renderWhenReady = false;
+  const hint = location.protocol === "file:" ? " " + SERVE_HINT : "";
+  setStatus("The program did not load: " + error.message + "." + hint);
+}
+
 Promise.all([openScene(), spareWorker])
   .then(() => {
-    if (lumo16.state === "loading" && !current) {
-      lumo16.state = "idle";
-      setStatus("Pick or write a scene and press Render.");
-    }
+    programReady = true;
+    if (lumo16.state !== "loading" || current) return;
+    lumo16.state = "idle";
+    if (renderWhenReady) render({ detail: 1 });
+    else setStatus("Pick or write a scene and press Render.");
   })
-  .catch((error) => setStatus("The program did not load: " + error.message));
+  .catch(programFailed);
