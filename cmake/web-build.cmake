@@ -39,7 +39,7 @@ add_custom_command(
 # The page names the version and links to the licence, which it carries.
 configure_file(${CMAKE_SOURCE_DIR}/platform/web/page/index.html ${LUMO16_WEB_PAGE_DIR}/index.html @ONLY)
 configure_file(${CMAKE_SOURCE_DIR}/LICENSE ${LUMO16_WEB_PAGE_DIR}/LICENSE.txt COPYONLY)
-set(PAGE_FILES page.css favicon.svg page.js program_run.js scene_store.js screen_fit.js worker.js)
+set(PAGE_FILES page.css favicon.svg page.js program_run.js kept_scene.js scene_store.js screen_fit.js worker.js)
 set(PAGE_OUTPUTS "")
 foreach(name IN LISTS PAGE_FILES)
   add_custom_command(

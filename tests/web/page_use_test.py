@@ -2,7 +2,9 @@
 """The page as people use it for a few minutes: long texts, quick clicks,
 the keyboard, a phone, scenes kept and shared, a screen reader's view, and
 a page that keeps answering while the program works. Run by web_test.py."""
+import base64
 import os
+import random
 import re
 import shutil
 import statistics
@@ -50,6 +52,17 @@ MEASURED_KEYS = 10
 def percentile(values, share):
     ordered = sorted(values)
     return ordered[min(len(ordered) - 1, int(share * len(ordered)))]
+
+
+def large_scene(count, seed=1):
+    """`count` spheres at random places, as a generated scene has them: text
+    that compresses about as little as such scenes do."""
+    generator = random.Random(seed)
+    lines = ["camera 0 0 -30  45  0 0 0", "light -10 10 -20"]
+    lines += [f"sphere {generator.uniform(-9, 9):.4f} {generator.uniform(-9, 9):.4f} {generator.uniform(-9, 9):.4f}  "
+              f"{generator.uniform(0.01, 0.05):.4f}  {generator.random():.3f} {generator.random():.3f} "
+              f"{generator.random():.3f}  20 0" for _ in range(count)]
+    return "\n".join(lines) + "\n"
 
 
 class PageUseTest(PageCase):
@@ -368,15 +381,69 @@ class PageUseTest(PageCase):
                 self.wait_until("the shared scene", "return document.getElementById('scene').value === arguments[0]",
                                 text)
                 self.assertEqual(self.js("return document.getElementById('size').value"), size)
-        # A damaged link leaves the page as it was.
-        self.forget_kept_scene()
-        self.driver.get(self.url + "#size=320x200&deflate=!!!")
-        self.wait_until("the page", "return lumo16.state === 'idle'")
-        self.assertEqual(self.js("return document.getElementById('scene').value"), scene_text("twoballs"))
+        # A damaged link leaves the kept scene, says so and goes from the address bar.
+        self.render(scene_text("mirrors"), "320x240")
+        self.driver.find_element(By.ID, "share").click()
+        self.wait_until("the link", "return lumo16.shareUrl !== null")
+        good = self.js("return lumo16.shareUrl")
+        fragment = good.split("#", 1)[1]
+        text_link = "size=320x240&bytes=%d&text=%s" % (len(scene_text("shadows")), base64.urlsafe_b64encode(
+            scene_text("shadows").encode()).decode().rstrip("="))
+        for damaged in (fragment[:-6], fragment[:len(fragment) // 2], "size=320x200&deflate=!!!", text_link[:-4],
+                        "size=320x200&defl"):
+            with self.subTest(damaged=damaged[:40]):
+                self.forget_kept_scene()
+                self.driver.get(self.url + "#" + damaged)
+                self.wait_until("the page", "return lumo16.state === 'idle'")
+                self.assertEqual(self.js("return document.getElementById('scene').value"), scene_text("twoballs"))
+                note = self.driver.find_element(By.ID, "scene-note")
+                self.assertTrue(note.is_displayed())
+                self.assertIn("link is damaged", note.text)
+                self.assertEqual(self.js("return location.hash"), "")
+        # The whole text link opens, and the note goes.
+        self.driver.get(self.url + "#" + text_link)
+        self.wait_until("the shared scene", "return document.getElementById('scene').value === arguments[0]",
+                        scene_text("shadows"))
+        self.assertFalse(self.driver.find_element(By.ID, "scene-note").is_displayed())
         # A link's size that the program does not offer leaves the size as it was.
         self.driver.get(self.url + "#size=640x480&text=bCAxIDIgMwo")  # "l 1 2 3\n"
         self.wait_until("the shared scene", "return document.getElementById('scene').value === 'l 1 2 3\\n'")
         self.assertEqual(self.js("return document.getElementById('size').value"), "320x240")
+
+    def put_in_editor(self, text):
+        self.js("""const editor = document.getElementById('scene');
+                   editor.value = arguments[0];
+                   editor.dispatchEvent(new Event('input'));""", text)
+
+    def test_a_scene_larger_than_local_storage_is_kept_all_the_same(self):
+        text = large_scene(100000)
+        self.assertGreater(len(text), 6_000_000)
+        self.put_in_editor(text)
+        # Kept a moment after the last change, as a person pauses.
+        self.wait_until("the scene kept", "return (localStorage.getItem('lumo16.scene') || '').includes('inDatabase')")
+        self.driver.get("about:blank")
+        self.driver.get(self.url)
+        self.wait_until("the page", "return lumo16.state === 'idle'")
+        self.assertTrue(self.js("return document.getElementById('scene').value === arguments[0]", text))
+        self.assertFalse(self.driver.find_element(By.ID, "scene-note").is_displayed())
+
+    def test_a_scene_too_large_to_share_says_so(self):
+        text = large_scene(60000, seed=7)
+        self.put_in_editor(text)
+        self.js("lumo16.copied = null; navigator.clipboard.writeText = (t) => { lumo16.copied = t; return Promise.resolve(); }")
+        self.driver.find_element(By.ID, "share").click()
+        note = self.driver.find_element(By.ID, "share-too-large")
+        self.wait_until("the verdict", "return !document.getElementById('share-too-large').hidden")
+        self.assertIn("too large to share as a link", note.text)
+        self.assertIsNone(self.js("return lumo16.shareUrl"))
+        self.assertIsNone(self.js("return lumo16.copied"))
+        self.assertFalse(self.driver.find_element(By.ID, "share-note").is_displayed())
+        self.assertEqual(self.js("return location.hash"), "")
+        # A scene that fits is shared again, and the note goes.
+        self.put_in_editor(scene_text("twoballs"))
+        self.driver.find_element(By.ID, "share").click()
+        self.wait_until("the link", "return lumo16.shareUrl !== null && lumo16.copied !== null")
+        self.assertFalse(note.is_displayed())
 
     def test_save_png_saves_the_picture_as_shown(self):
         downloads = tempfile.mkdtemp(prefix="lumo16-downloads-")

@@ -238,15 +238,29 @@ function savePicture() {
   link.click();
 }
 
+// Longer addresses are refused or cut by browsers (Firefox keeps 1 MiB,
+// Chromium 2 MiB).
+const MAX_LINK_CHARS = 1000000;
+
 async function share() {
   const url = await shareLink();
+  const field = document.getElementById("share-link");
+  const copied = document.getElementById("share-copied");
+  const tooLarge = document.getElementById("share-too-large");
+  copied.textContent = "";
+  if (url.length > MAX_LINK_CHARS) {
+    lumo16.shareUrl = null;
+    document.getElementById("share-note").hidden = true;
+    tooLarge.textContent = `This scene is too large to share as a link (${(url.length / 1e6).toFixed(1)} million ` +
+      "characters; browsers take about one). Save it as a file and send that.";
+    tooLarge.hidden = false;
+    return;
+  }
+  tooLarge.hidden = true;
   lumo16.shareUrl = url;
   history.replaceState(null, "", url);
-  const field = document.getElementById("share-link");
   field.value = url;
   document.getElementById("share-note").hidden = false;
-  const copied = document.getElementById("share-copied");
-  copied.textContent = "";
   try {
     await navigator.clipboard.writeText(url);
     copied.textContent = " (copied)";

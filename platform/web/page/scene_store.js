@@ -4,7 +4,6 @@
 // that opens the page with the same scene and size.
 "use strict";
 
-const STORE_KEY = "lumo16.scene";
 const STORE_DELAY_MS = 300;
 const DEFAULT_EXAMPLE = "twoballs";
 const SIZES = ["320x240", "320x200"];
@@ -50,12 +49,31 @@ function showOrigin() {
 
 function storeScene() {
   clearTimeout(sceneStore.storeTimer);
-  try {
-    const { editor, size, origin } = sceneStore;
-    localStorage.setItem(STORE_KEY, JSON.stringify({ text: editor.value, size: size.value, origin }));
-  } catch (error) {
-    // No storage (private mode, full, turned off): the page works without.
-  }
+  const { editor, size, origin } = sceneStore;
+  const text = editor.value;
+  keepScene({ text, size: size.value, origin }).then((kept) => {
+    if (kept) hideSceneNote("keep");
+    else showSceneNote("keep", `This scene (${megabytes(text)}) is too large for the browser to keep: ` +
+      "after a reload it is gone. Save it as a file to keep it.");
+  });
+}
+
+// --- Notes on the scene: a damaged link, a scene too large to keep
+
+function megabytes(text) {
+  return (new Blob([text]).size / 1e6).toFixed(1) + " MB";
+}
+
+function showSceneNote(kind, text) {
+  const note = document.getElementById("scene-note");
+  note.dataset.kind = kind;
+  note.textContent = text;
+  note.hidden = false;
+}
+
+function hideSceneNote(kind) {
+  const note = document.getElementById("scene-note");
+  if (note.dataset.kind === kind) note.hidden = true;
 }
 
 function storeSoon() {
@@ -135,20 +153,35 @@ async function shareLink() {
     if (packed.length < field.length) field = packed;
   }
   const url = new URL(location.href);
-  url.hash = "size=" + sceneStore.size.value + "&" + field;
+  // The length first: a link cut off anywhere after it is told by it.
+  url.hash = "size=" + sceneStore.size.value + "&bytes=" + plain.length + "&" + field;
   return url.href;
 }
 
+class DamagedLink extends Error {}
+
+// The scene of a link (null when the address has no fragment); a
+// fragment that holds no whole scene throws DamagedLink.
 async function sceneFromLink(hash) {
+  if (hash.replace(/^#/, "") === "") return null;
   const fields = new URLSearchParams(hash.replace(/^#/, ""));
   let bytes = null;
-  if (fields.has("deflate")) {
-    bytes = await throughStream(fromBase64Url(fields.get("deflate")), new DecompressionStream("deflate-raw"));
-  } else if (fields.has("text")) {
-    bytes = fromBase64Url(fields.get("text"));
+  try {
+    if (fields.has("deflate")) {
+      bytes = await throughStream(fromBase64Url(fields.get("deflate")), new DecompressionStream("deflate-raw"));
+    } else if (fields.has("text")) {
+      bytes = fromBase64Url(fields.get("text"));
+    }
+  } catch (error) {
+    throw new DamagedLink(error.message);
   }
-  if (bytes === null) return null;
-  return { text: new TextDecoder().decode(bytes), size: fields.get("size") };
+  if (bytes === null) throw new DamagedLink("no scene in it");
+  if (fields.has("bytes") && Number(fields.get("bytes")) !== bytes.length) throw new DamagedLink("cut off");
+  try {
+    return { text: new TextDecoder("utf-8", { fatal: true }).decode(bytes), size: fields.get("size") };
+  } catch (error) {
+    throw new DamagedLink("not text");
+  }
 }
 
 // Once the scene is edited, the link in the address bar no longer shows
@@ -158,25 +191,21 @@ function leaveSharedLink() {
 }
 
 async function openLink() {
+  let shared = null;
   try {
-    const shared = await sceneFromLink(location.hash);
-    if (!shared) return false;
-    forgetReplaced();
-    setScene(shared.text, { kind: "shared" }, shared.size);
-    return true;
+    shared = await sceneFromLink(location.hash);
   } catch (error) {
-    return false; // a damaged link: the kept scene stays
+    // Cut off or mangled: the kept scene stays, and the link goes.
+    if (location.hash) history.replaceState(null, "", location.pathname + location.search);
+    showSceneNote("link", "The shared link is damaged (cut off or changed), so its scene could not be read. " +
+      "The page shows the scene it had kept.");
+    return false;
   }
-}
-
-function keptScene() {
-  try {
-    const kept = JSON.parse(localStorage.getItem(STORE_KEY));
-    if (kept && typeof kept.text === "string") return kept;
-  } catch (error) {
-    // Nothing kept, or nothing readable.
-  }
-  return null;
+  if (!shared) return false;
+  hideSceneNote("link");
+  forgetReplaced();
+  setScene(shared.text, { kind: "shared" }, shared.size);
+  return true;
 }
 
 async function openScene() {
@@ -186,7 +215,7 @@ async function openScene() {
   picker.add(sceneStore.own);
   for (const [name] of LUMO16_SCENES) picker.add(new Option(name, name));
   if (await openLink()) return;
-  const kept = keptScene();
+  const kept = await keptScene();
   if (kept) setScene(kept.text, kept.origin || { kind: "own" }, kept.size);
   else setScene(exampleText(DEFAULT_EXAMPLE) || LUMO16_SCENES[0][1], { kind: "example", name: DEFAULT_EXAMPLE });
 }
