@@ -300,6 +300,25 @@ class PageUseTest(PageCase):
             pass  # a crashed tab may be gone already
         self.driver.switch_to.window(back_to)
 
+    def test_on_a_short_screen_the_picture_its_keys_and_status_fit(self):
+        # Phones held sideways and a wide low window.
+        for width, height, ratio in ((667, 375, 2), (844, 390, 3), (1280, 500, 1), (1024, 600, 1)):
+            with self.subTest(width=width, height=height):
+                self.cdp("Emulation.setDeviceMetricsOverride", width=width, height=height,
+                         deviceScaleFactor=ratio, mobile=False)
+                first = self.render(scene_text("twoballs"), "320x200")
+                self.wait_for_wait(first + 1)
+                self.driver.execute_async_script(
+                    "const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(done));")
+                for element in ("screen", "key-d", "key-esc", "status"):
+                    top, bottom = self.js("const r = document.getElementById(arguments[0]).getBoundingClientRect();"
+                                          "return [r.top, r.bottom]", element)
+                    self.assertGreaterEqual(top, 0, element)
+                    self.assertLessEqual(bottom, height, element)
+                self.press("q")
+                self.wait_for_end()
+        self.cdp("Emulation.setDeviceMetricsOverride", width=1920, height=1080, deviceScaleFactor=1, mobile=False)
+
     def test_a_size_chosen_alone_survives_a_crashed_tab(self):
         self.driver.get("about:blank")  # this tab's page keeps its scene as it goes
         first_tab = self.driver.current_window_handle

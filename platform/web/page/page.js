@@ -195,7 +195,8 @@ function render(event) {
 function bringScreenIntoView() {
   const area = document.getElementById("screen-area");
   const box = area.getBoundingClientRect();
-  if (box.top < 0 || box.bottom > window.innerHeight) area.scrollIntoView({ block: "nearest" });
+  // From its top: the status line below it may grow a little as the run goes on.
+  if (box.top < 0 || box.bottom > window.innerHeight) area.scrollIntoView({ block: "start" });
 }
 
 function send(codes) {
