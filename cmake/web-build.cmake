@@ -18,7 +18,7 @@ target_compile_options(lumo16 PRIVATE -Wall -Wextra -ffp-contract=off -fno-fast-
 target_link_options(lumo16 PRIVATE
   # One fresh instance of the program for every run, each in a worker of its own.
   -sMODULARIZE=1 -sEXPORT_NAME=createLumo16 -sENVIRONMENT=worker
-  -sEXPORTED_RUNTIME_METHODS=callMain,ccall,FS -sEXPORTED_FUNCTIONS=_main,_setenv -sEXIT_RUNTIME=1
+  -sEXPORTED_RUNTIME_METHODS=ccall,FS -sEXPORTED_FUNCTIONS=_main,_setenv,_exit,_malloc -sEXIT_RUNTIME=1
   # Key waits and polls give the browser its turn. Nothing on the way from
   # main to them is called through a pointer.
   -sASYNCIFY=1 -sASYNCIFY_IGNORE_INDIRECT=1

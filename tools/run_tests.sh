@@ -3,8 +3,9 @@
 # Builds and runs every test, after installing the Debian packages they
 # need, if any are missing: optimised (-O3), unoptimised (-O0), and with
 # AddressSanitizer + UndefinedBehaviorSanitizer (the pictures must be the
-# same bits in all three); LUMO16.COM in DOSBox; the web page in Chromium;
-# the .deb; a short fuzz run.
+# same bits in all three); LUMO16.COM in DOSBox; the web page in Chromium
+# and Firefox; the .debs and the source release built twice; a short fuzz
+# run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/setup.sh
@@ -49,13 +50,14 @@ if [ "$(dpkg --print-architecture)" = amd64 ]; then
 else
   echo "skipped: the cross builds run from an x86-64 host"
 fi
-# The web page in headless Chromium, against the host build. Debian's own
-# Python, which has Selenium.
+# The web page in headless Chromium and Firefox ESR, against the host
+# build. Debian's own Python, which has Selenium and the websocket client.
 echo "=== web ==="
 cmake --preset web >/dev/null
 cmake --build --preset web
 mkdir -p build/web-test
 /usr/bin/python3 tests/web/web_test.py build/web build/release/lumo16 build/web-test
+/usr/bin/python3 tests/web/firefox_test.py build/web build/release/lumo16
 # The package, unpacked into a scratch root and run from there.
 echo "=== package ==="
 cmake --preset program >/dev/null

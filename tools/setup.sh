@@ -16,9 +16,11 @@ LUMO16_WEB_PACKAGES="cmake make emscripten python3"
 # The tests: GoogleTest and Google Benchmark, Python for the harnesses,
 # Xvfb, xdotool and Xlib for the window, clang's libFuzzer for the fuzz
 # run, DOSBox for LUMO16.COM, groff for the man page, Chromium and Selenium
-# for the web page, lintian for the .debs.
+# for the web page, and Firefox ESR with a websocket client for its
+# WebDriver BiDi, lintian for the .debs.
 LUMO16_TEST_PACKAGES="$LUMO16_PROGRAM_PACKAGES emscripten libgtest-dev libbenchmark-dev python3 xvfb \
-xdotool libx11-dev clang libclang-rt-14-dev dosbox groff-base chromium chromium-driver python3-selenium lintian"
+xdotool libx11-dev clang libclang-rt-14-dev dosbox groff-base chromium chromium-driver python3-selenium \
+firefox-esr python3-websocket lintian"
 # The builds for other CPUs, on an x86-64 host: Debian's cross compilers
 # for arm64 and i686 (not g++-multilib, which conflicts with them), qemu-user
 # to run arm64 programs, and each architecture's libraries from multiarch.

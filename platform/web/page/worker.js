@@ -13,6 +13,7 @@ importScripts("lumo16.js");
 const SCENE_FILE = "scene.scn";
 const LOG_FILE = "logfile.log";
 const NO_KEY = -1;
+const PROGRAM_NAME = "./this.program"; // argv[0], as emscripten's own start gives it
 
 const run = {
   instance: null,
@@ -96,19 +97,48 @@ function load(program) {
   });
 }
 
+// argv in the module's memory, as a shell would hand it over.
+function argumentVector(instance, words) {
+  const encoder = new TextEncoder();
+  const argv = instance._malloc(4 * (words.length + 1));
+  words.forEach((word, i) => {
+    const bytes = encoder.encode(word + "\0");
+    const at = instance._malloc(bytes.length);
+    instance.HEAPU8.set(bytes, at);
+    instance.HEAP32[(argv >> 2) + i] = at;
+  });
+  instance.HEAP32[(argv >> 2) + words.length] = 0;
+  return argv;
+}
+
+function fault(error) {
+  run.stderr.push(String(error) + "\n");
+  finish(1);
+}
+
 // What a shell would give the program: its variables and the scene file.
+// main runs through ccall's async form, whose promise also takes the
+// ExitStatus that exit() throws once the program has waited for a key, so
+// that nothing reaches the top of the worker.
 function start({ args, scene, keyScript }) {
   const instance = run.instance;
   if (keyScript) instance.ccall("setenv", "number", ["string", "string", "number"], ["LUMO16_KEYS", keyScript, 1]);
   instance.FS.writeFile(SCENE_FILE, scene);
+  const words = [PROGRAM_NAME, ...args];
+  // Called inside ccall, exit() leaves onExit to us: the call keeps the runtime alive.
+  const ended = (thrown) => (isExit(thrown) ? finish(thrown.status) : fault(thrown));
   try {
-    instance.callMain(args);
-  } catch (error) {
-    // exit() ends the program by throwing out of it; that is no fault.
-    if (!(error && error.name === "ExitStatus")) {
-      run.stderr.push(String(error) + "\n");
-      finish(1);
-    }
+    instance
+      .ccall("main", "number", ["number", "number"], [words.length, argumentVector(instance, words)], { async: true })
+      .then((status) => {
+        try {
+          instance._exit(status); // as returning from main does: the streams flushed, then onExit
+        } catch (thrown) {
+          ended(thrown);
+        }
+      }, ended);
+  } catch (thrown) {
+    ended(thrown);
   }
 }
 
@@ -121,9 +151,14 @@ function press(codes) {
   }
 }
 
+// exit() ends the program by throwing an ExitStatus out of it.
+function isExit(thrown) {
+  return thrown && thrown.name === "ExitStatus";
+}
 self.addEventListener("unhandledrejection", (event) => {
-  if (event.reason && event.reason.name === "ExitStatus") event.preventDefault();
+  if (isExit(event.reason)) event.preventDefault();
 });
+
 
 onmessage = (event) => {
   const message = event.data;

@@ -1,0 +1,167 @@
+#!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
+"""The web page in a real headless Firefox ESR, over WebDriver BiDi: the
+native program's pictures after the render and after d and d for every
+example at both sizes, Escape's partial picture, the native message and
+log, the editor's keys, shared and damaged links, a short screen, and no
+error in the console on any of it (a run ended by q or Escape included).
+
+    python3 firefox_test.py PAGE_DIR LUMO16
+"""
+import base64
+import json
+import os
+import shutil
+import sys
+import tempfile
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import page_harness  # noqa: E402
+from bidi_firefox import Firefox  # noqa: E402
+from page_harness import REFERENCES, SCENES, SIZES, TIMEOUT, native_run, scene_text, serve  # noqa: E402
+from pngread import decode_png, differing_pixels, read_png  # noqa: E402
+
+
+class FirefoxPageTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.server = serve(page_harness.PAGE_DIR)
+        cls.url = "http://127.0.0.1:%d/" % cls.server.server_address[1]
+        cls.work = tempfile.mkdtemp(prefix="lumo16-firefox-test-")
+        cls.browser = Firefox(TIMEOUT)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.browser.close()
+        cls.server.shutdown()
+        cls.server.server_close()
+        shutil.rmtree(cls.work, ignore_errors=True)
+
+    def setUp(self):
+        self.browser.navigate("about:blank")
+        self.browser.navigate(self.url)
+        self.browser.js("localStorage.clear()")
+        self.browser.navigate(self.url)
+        self.browser.wait_until("the page", "typeof window.lumo16 === 'object' && lumo16.state === 'idle'")
+        self.browser.errors.clear()
+
+    def tearDown(self):
+        self.assertEqual(self.browser.errors, [], "errors in the console")
+
+    def js(self, expression):
+        return self.browser.js(expression)
+
+    def render(self, text, size, keys=""):
+        waits = self.js("lumo16.waits")
+        self.js(f"""(() => {{ const editor = document.getElementById('scene');
+                   editor.value = {json.dumps(text)};
+                   editor.dispatchEvent(new Event('input'));
+                   document.getElementById('size').value = {json.dumps(size)};
+                   lumo16.keyScript = {json.dumps(keys)};
+                   document.getElementById('render').click(); }})()""")
+        return waits
+
+    def wait_for_wait(self, n):
+        self.browser.wait_until(f"key wait {n}", f"lumo16.waits >= {n} || lumo16.exitStatus !== null")
+        self.assertEqual(self.js("lumo16.waits"), n, self.js("lumo16.stderr"))
+
+    def wait_for_end(self):
+        self.browser.wait_until("the end of the run", "lumo16.exitStatus !== null")
+        return self.js("lumo16.exitStatus")
+
+    def assert_same_picture(self, reference_path, what):
+        url = self.js("document.getElementById('screen').toDataURL('image/png')")
+        picture = decode_png(base64.b64decode(url.split(",", 1)[1]))
+        self.assertEqual(differing_pixels(picture, read_png(reference_path)), 0, what)
+
+    def test_render_dither_dither_quit_equal_the_native_screens(self):
+        for name in sorted(n[:-4] for n in os.listdir(SCENES) if n.endswith(".scn")):
+            for size in SIZES:
+                with self.subTest(scene=name, size=size):
+                    first = self.render(scene_text(name), size)
+                    for n in (1, 2, 3):
+                        self.wait_for_wait(first + n)
+                        self.assert_same_picture(os.path.join(REFERENCES, f"{name}-{size}-{n}.png"),
+                                                 f"{name} {size} picture {n}")
+                        self.browser.press("d" if n < 3 else "q")
+                    self.assertEqual(self.wait_for_end(), 0)
+                    self.assert_same_picture(os.path.join(REFERENCES, f"{name}-{size}-3.png"), "after q")
+
+    def test_escape_during_a_render_leaves_the_native_partial_picture(self):
+        scene = os.path.join(SCENES, "shadows.scn")
+        work = tempfile.mkdtemp(dir=self.work)
+        native = native_run(work, scene, "320x240", "esc@3 q")
+        first = self.render(scene_text("shadows"), "320x240", "esc@3")
+        self.wait_for_wait(first + 1)
+        self.assert_same_picture(os.path.join(work, "shot-1.png"), "the picture Escape left")
+        self.browser.press("Escape")
+        self.assertEqual(self.wait_for_end(), native.returncode)
+        with open(os.path.join(work, "logfile.log")) as f:
+            self.assertEqual(self.js("lumo16.log"), f.read())
+
+    def test_a_line_of_unknown_type_shows_the_native_message(self):
+        first = self.render(scene_text("twoballs") + "x 1 2 3 4 5 6 7 8 9\n", "320x200")
+        self.wait_for_wait(first + 1)
+        self.assertEqual(self.js("document.getElementById('stderr').textContent"), "unknown type: x\n")
+        self.browser.press("q")
+        self.assertEqual(self.wait_for_end(), 0)
+
+    def test_keys_typed_in_the_editor_stay_there(self):
+        first = self.render(scene_text("twoballs"), "320x240")
+        self.wait_for_wait(first + 1)
+        self.js("document.getElementById('scene').focus()")
+        self.browser.press("d")
+        self.browser.press("q")
+        time.sleep(0.3)  # time for a key that wrongly went through to act
+        self.assertIsNone(self.js("lumo16.exitStatus"))
+        self.assertEqual(self.js("lumo16.waits"), first + 1)
+        self.js("document.getElementById('render').focus()")
+        self.browser.press("q")
+        self.assertEqual(self.wait_for_end(), 0)
+
+    def test_a_shared_link_opens_and_a_damaged_one_says_so(self):
+        self.render(scene_text("mirrors"), "320x200")
+        self.js("document.getElementById('share').click()")
+        self.browser.wait_until("the link", "lumo16.shareUrl !== null")
+        link = self.js("lumo16.shareUrl")
+        self.browser.wait_until("a run under way", "lumo16.runsAlive === 1")
+        for url, whole in ((link, True), (link[:-6], False)):
+            with self.subTest(whole=whole):
+                self.browser.navigate("about:blank")
+                self.browser.navigate(url)
+                self.browser.wait_until("the page", "lumo16.state === 'idle'")
+                note = self.js("document.getElementById('scene-note').hidden ? '' : "
+                               "document.getElementById('scene-note').textContent")
+                if whole:
+                    self.assertEqual(self.js("document.getElementById('scene').value"), scene_text("mirrors"))
+                    self.assertEqual(self.js("document.getElementById('size').value"), "320x200")
+                    self.assertEqual(note, "")
+                else:
+                    self.assertIn("link is damaged", note)
+                    self.assertEqual(self.js("location.hash"), "")
+
+    def test_on_a_short_screen_the_picture_its_keys_and_status_fit(self):
+        for width, height in ((667, 375), (1280, 500)):
+            with self.subTest(width=width):
+                self.browser.set_viewport(width, height, 2 if width < 800 else 1)
+                first = self.render(scene_text("twoballs"), "320x200")
+                self.wait_for_wait(first + 1)
+                time.sleep(0.1)  # the page refits once a frame
+                for element in ("screen", "key-esc", "status"):
+                    top, bottom = self.js(f"(() => {{ const r = document.getElementById('{element}')"
+                                          ".getBoundingClientRect(); return [r.top, r.bottom]; })()")
+                    self.assertGreaterEqual(top, 0, element)
+                    self.assertLessEqual(bottom, height, element)
+                self.browser.press("q")
+                self.wait_for_end()
+        self.browser.set_viewport(1280, 900)
+
+
+if __name__ == "__main__":
+    if len(sys.argv) != 3:
+        sys.exit(__doc__)
+    page_harness.PAGE_DIR = os.path.abspath(sys.argv[1])
+    page_harness.LUMO16 = os.path.abspath(sys.argv[2])
+    unittest.main(argv=[sys.argv[0], "-v"])
