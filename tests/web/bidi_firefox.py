@@ -118,6 +118,31 @@ class Firefox:
             {"type": "key", "id": "keyboard", "actions": [{"type": "keyDown", "value": value},
                                                          {"type": "keyUp", "value": value}]}])
 
+    def element(self, element_id):
+        """A reference to the element, for the commands that take one."""
+        result = self.call("script.evaluate", expression=f"document.getElementById({json.dumps(element_id)})",
+                           target={"context": self.context}, awaitPromise=False)
+        return {"sharedId": result["result"]["sharedId"]}
+
+    def click(self, element_id):
+        """A real click, with the pointer in the element's middle."""
+        self.call("input.performActions", context=self.context, actions=[
+            {"type": "pointer", "id": "mouse", "actions": [
+                {"type": "pointerMove", "x": 0, "y": 0, "origin": {"type": "element", "element": self.element(element_id)}},
+                {"type": "pointerDown", "button": 0}, {"type": "pointerUp", "button": 0}]}])
+
+    def set_files(self, element_id, paths):
+        self.call("input.setFiles", context=self.context, element=self.element(element_id), files=paths)
+
+    def bypass_cache(self, bypass):
+        self.call("network.setCacheBehavior", cacheBehavior="bypass" if bypass else "default")
+
+    def accessible(self, role, name):
+        """How many nodes the accessibility tree has of that role and name."""
+        found = self.call("browsingContext.locateNodes", context=self.context,
+                          locator={"type": "accessibility", "value": {"role": role, "name": name}})
+        return len(found["nodes"])
+
     def set_viewport(self, width, height, ratio=1):
         self.call("browsingContext.setViewport", context=self.context, viewport={"width": width, "height": height},
                   devicePixelRatio=ratio)

@@ -3,8 +3,11 @@
 """The web page in a real headless Firefox ESR, over WebDriver BiDi: the
 native program's pictures after the render and after d and d for every
 example at both sizes, Escape's partial picture, the native message and
-log, the editor's keys, shared and damaged links, a short screen, and no
-error in the console on any of it (a run ended by q or Escape included).
+log, the editor's keys, shared and damaged links, a short screen, the
+picture between polls, large scenes kept and refused as links, Render
+while loading, a file opened again, the focus after q, the text boxes'
+roles, and no error in the console on any of it (a run ended by q or
+Escape included).
 
     python3 firefox_test.py PAGE_DIR LUMO16
 """
@@ -12,6 +15,7 @@ import base64
 import json
 import os
 import shutil
+import statistics
 import sys
 import tempfile
 import time
@@ -20,7 +24,9 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import page_harness  # noqa: E402
 from bidi_firefox import Firefox  # noqa: E402
-from page_harness import REFERENCES, SCENES, SIZES, TIMEOUT, native_run, scene_text, serve  # noqa: E402
+from page_harness import (REFERENCES, SCENES, SIZES, TIMEOUT, QuietHandler, long_scene, native_run,  # noqa: E402
+                          scene_text, serve)
+from page_use_test import large_scene  # noqa: E402
 from pngread import decode_png, differing_pixels, read_png  # noqa: E402
 
 
@@ -52,6 +58,11 @@ class FirefoxPageTest(unittest.TestCase):
 
     def js(self, expression):
         return self.browser.js(expression)
+
+    def put_in_editor(self, text):
+        self.js(f"""(() => {{ const editor = document.getElementById('scene');
+                   editor.value = {json.dumps(text)};
+                   editor.dispatchEvent(new Event('input')); }})()""")
 
     def render(self, text, size, keys=""):
         waits = self.js("lumo16.waits")
@@ -141,6 +152,80 @@ class FirefoxPageTest(unittest.TestCase):
                 else:
                     self.assertIn("link is damaged", note)
                     self.assertEqual(self.js("location.hash"), "")
+
+    def test_the_picture_grows_between_the_programs_looks_at_the_keyboard(self):
+        self.js("""(() => { lumo16.draws = [];
+                   const put = CanvasRenderingContext2D.prototype.putImageData;
+                   CanvasRenderingContext2D.prototype.putImageData = function (...args) {
+                     lumo16.draws.push([performance.now(), document.getElementById('status').textContent]);
+                     return put.apply(this, args);
+                   }; })()""")
+        first = self.render(long_scene(), "320x200")
+        self.browser.wait_until("the render under way", "lumo16.state === 'rendering'")
+        time.sleep(3)
+        draws = self.js("lumo16.draws.filter(([, status]) => status.startsWith('Rendering pass'))")
+        self.js("document.getElementById('render').focus()")
+        self.browser.press("Escape")
+        self.wait_for_wait(first + 1)
+        self.browser.press("q")
+        self.wait_for_end()
+        passes = {}
+        for _, status in draws:
+            passes[status] = passes.get(status, 0) + 1
+        self.assertGreater(max(passes.values()), 3, passes)
+        seconds = [int((at - draws[0][0]) / 1000) for at, _ in draws]
+        per_second = [seconds.count(s) for s in range(max(1, seconds[-1]))]
+        print(f"\n  Firefox: repaints a second during a render at 320x200: median {statistics.median(per_second)}"
+              f" ({per_second})", file=sys.stderr)
+
+    def test_a_large_scene_is_kept_and_one_too_large_to_share_says_so(self):
+        text = large_scene(100000)
+        self.put_in_editor(text)
+        self.browser.wait_until("the scene kept", "(localStorage.getItem('lumo16.scene') || '').includes('inDatabase')")
+        self.browser.navigate("about:blank")
+        self.browser.navigate(self.url)
+        self.browser.wait_until("the page", "lumo16.state === 'idle'")
+        self.assertEqual(self.js("document.getElementById('scene').value.length"), len(text))
+        self.js("document.getElementById('share').click()")
+        self.browser.wait_until("the verdict", "!document.getElementById('share-too-large').hidden")
+        self.assertIn("too large to share as a link", self.js("document.getElementById('share-too-large').textContent"))
+        self.assertIsNone(self.js("lumo16.shareUrl"))
+        self.assertEqual(self.js("location.hash"), "")
+
+    def test_render_pressed_while_the_program_loads_starts_when_it_is_ready(self):
+        QuietHandler.slow["/lumo16.wasm"] = 2
+        self.addCleanup(QuietHandler.slow.clear)
+        self.browser.bypass_cache(True)
+        self.addCleanup(self.browser.bypass_cache, False)
+        self.browser.navigate("about:blank")
+        self.browser.navigate(self.url)
+        self.assertEqual(self.js("lumo16.state"), "loading")
+        self.js("document.getElementById('render').click()")
+        self.assertIn("starts as soon as it is ready", self.js("document.getElementById('status').textContent"))
+        self.wait_for_wait(1)
+        self.browser.press("q")
+        self.assertEqual(self.wait_for_end(), 0)
+
+    def test_opening_the_same_file_again_reads_it_anew(self):
+        path = os.path.join(self.work, "mine.scn")
+        for text in (scene_text("mirrors"), scene_text("mirrors") + "# edited since\n"):
+            with open(path, "w") as f:
+                f.write(text)
+            self.browser.set_files("file", [path])
+            self.browser.wait_until("the file in the editor",
+                                    f"document.getElementById('scene').value === {json.dumps(text)}")
+
+    def test_the_on_screen_q_gives_its_focus_to_render(self):
+        first = self.render(scene_text("twoballs"), "320x200")
+        self.wait_for_wait(first + 1)
+        # Headless, Firefox's window has no focus, and Enter on a button clicks nothing: a real click.
+        self.browser.click("key-q")
+        self.assertEqual(self.wait_for_end(), 0)
+        self.browser.wait_until("the focus on Render", "document.activeElement.id === 'render'")
+
+    def test_the_text_boxes_are_regions_with_their_names(self):
+        for name in ("Standard error", "logfile.log"):
+            self.assertEqual(self.browser.accessible("region", name), 1, name)
 
     def test_on_a_short_screen_the_picture_its_keys_and_status_fit(self):
         for width, height in ((667, 375), (1280, 500)):

@@ -152,10 +152,9 @@ async function shareLink() {
     const packed = "deflate=" + toBase64Url(await throughStream(plain, new CompressionStream("deflate-raw")));
     if (packed.length < field.length) field = packed;
   }
-  const url = new URL(location.href);
-  // The length first: a link cut off anywhere after it is told by it.
-  url.hash = "size=" + sceneStore.size.value + "&bytes=" + plain.length + "&" + field;
-  return url.href;
+  // The length first: a link cut off anywhere after it is told by it. Made
+  // as a string: Firefox drops a fragment of some MB set through URL.hash.
+  return location.href.split("#")[0] + "#size=" + sceneStore.size.value + "&bytes=" + plain.length + "&" + field;
 }
 
 class DamagedLink extends Error {}
