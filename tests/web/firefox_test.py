@@ -24,8 +24,7 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import page_harness  # noqa: E402
 from bidi_firefox import Firefox  # noqa: E402
-from page_harness import (REFERENCES, SCENES, SIZES, TIMEOUT, QuietHandler, long_scene, native_run,  # noqa: E402
-                          scene_text, serve)
+from page_harness import SCENES, TIMEOUT, QuietHandler, long_scene, native_run, scene_text, serve  # noqa: E402
 from page_use_test import large_scene  # noqa: E402
 from pngread import decode_png, differing_pixels, read_png  # noqa: E402
 
@@ -74,6 +73,9 @@ class FirefoxPageTest(unittest.TestCase):
                    document.getElementById('render').click(); }})()""")
         return waits
 
+    def press(self, key):
+        self.browser.press(key)
+
     def wait_for_wait(self, n):
         self.browser.wait_until(f"key wait {n}", f"lumo16.waits >= {n} || lumo16.exitStatus !== null")
         self.assertEqual(self.js("lumo16.waits"), n, self.js("lumo16.stderr"))
@@ -88,17 +90,7 @@ class FirefoxPageTest(unittest.TestCase):
         self.assertEqual(differing_pixels(picture, read_png(reference_path)), 0, what)
 
     def test_render_dither_dither_quit_equal_the_native_screens(self):
-        for name in sorted(n[:-4] for n in os.listdir(SCENES) if n.endswith(".scn")):
-            for size in SIZES:
-                with self.subTest(scene=name, size=size):
-                    first = self.render(scene_text(name), size)
-                    for n in (1, 2, 3):
-                        self.wait_for_wait(first + n)
-                        self.assert_same_picture(os.path.join(REFERENCES, f"{name}-{size}-{n}.png"),
-                                                 f"{name} {size} picture {n}")
-                        self.browser.press("d" if n < 3 else "q")
-                    self.assertEqual(self.wait_for_end(), 0)
-                    self.assert_same_picture(os.path.join(REFERENCES, f"{name}-{size}-3.png"), "after q")
+        page_harness.check_every_example(self)
 
     def test_escape_during_a_render_leaves_the_native_partial_picture(self):
         scene = os.path.join(SCENES, "shadows.scn")
@@ -107,7 +99,7 @@ class FirefoxPageTest(unittest.TestCase):
         first = self.render(scene_text("shadows"), "320x240", "esc@3")
         self.wait_for_wait(first + 1)
         self.assert_same_picture(os.path.join(work, "shot-1.png"), "the picture Escape left")
-        self.browser.press("Escape")
+        self.press("Escape")
         self.assertEqual(self.wait_for_end(), native.returncode)
         with open(os.path.join(work, "logfile.log")) as f:
             self.assertEqual(self.js("lumo16.log"), f.read())
@@ -116,20 +108,20 @@ class FirefoxPageTest(unittest.TestCase):
         first = self.render(scene_text("twoballs") + "x 1 2 3 4 5 6 7 8 9\n", "320x200")
         self.wait_for_wait(first + 1)
         self.assertEqual(self.js("document.getElementById('stderr').textContent"), "unknown type: x\n")
-        self.browser.press("q")
+        self.press("q")
         self.assertEqual(self.wait_for_end(), 0)
 
     def test_keys_typed_in_the_editor_stay_there(self):
         first = self.render(scene_text("twoballs"), "320x240")
         self.wait_for_wait(first + 1)
         self.js("document.getElementById('scene').focus()")
-        self.browser.press("d")
-        self.browser.press("q")
+        self.press("d")
+        self.press("q")
         time.sleep(0.3)  # time for a key that wrongly went through to act
         self.assertIsNone(self.js("lumo16.exitStatus"))
         self.assertEqual(self.js("lumo16.waits"), first + 1)
         self.js("document.getElementById('render').focus()")
-        self.browser.press("q")
+        self.press("q")
         self.assertEqual(self.wait_for_end(), 0)
 
     def test_a_shared_link_opens_and_a_damaged_one_says_so(self):
@@ -154,27 +146,19 @@ class FirefoxPageTest(unittest.TestCase):
                     self.assertEqual(self.js("location.hash"), "")
 
     def test_the_picture_grows_between_the_programs_looks_at_the_keyboard(self):
-        self.js("""(() => { lumo16.draws = [];
-                   const put = CanvasRenderingContext2D.prototype.putImageData;
-                   CanvasRenderingContext2D.prototype.putImageData = function (...args) {
-                     lumo16.draws.push([performance.now(), document.getElementById('status').textContent]);
-                     return put.apply(this, args);
-                   }; })()""")
+        self.js(page_harness.COUNT_DRAWS)
         first = self.render(long_scene(), "320x200")
         self.browser.wait_until("the render under way", "lumo16.state === 'rendering'")
         time.sleep(3)
-        draws = self.js("lumo16.draws.filter(([, status]) => status.startsWith('Rendering pass'))")
+        draws = self.js(page_harness.DRAWS_WHILE_RENDERING)
         self.js("document.getElementById('render').focus()")
-        self.browser.press("Escape")
+        self.press("Escape")
         self.wait_for_wait(first + 1)
-        self.browser.press("q")
+        self.press("q")
         self.wait_for_end()
-        passes = {}
-        for _, status in draws:
-            passes[status] = passes.get(status, 0) + 1
+        passes = page_harness.draws_by_pass(draws)
         self.assertGreater(max(passes.values()), 3, passes)
-        seconds = [int((at - draws[0][0]) / 1000) for at, _ in draws]
-        per_second = [seconds.count(s) for s in range(max(1, seconds[-1]))]
+        per_second = page_harness.repaints_a_second(draws)
         print(f"\n  Firefox: repaints a second during a render at 320x200: median {statistics.median(per_second)}"
               f" ({per_second})", file=sys.stderr)
 
@@ -203,7 +187,7 @@ class FirefoxPageTest(unittest.TestCase):
         self.js("document.getElementById('render').click()")
         self.assertIn("starts as soon as it is ready", self.js("document.getElementById('status').textContent"))
         self.wait_for_wait(1)
-        self.browser.press("q")
+        self.press("q")
         self.assertEqual(self.wait_for_end(), 0)
 
     def test_opening_the_same_file_again_reads_it_anew(self):
@@ -239,7 +223,7 @@ class FirefoxPageTest(unittest.TestCase):
                                           ".getBoundingClientRect(); return [r.top, r.bottom]; })()")
                     self.assertGreaterEqual(top, 0, element)
                     self.assertLessEqual(bottom, height, element)
-                self.browser.press("q")
+                self.press("q")
                 self.wait_for_end()
         self.browser.set_viewport(1280, 900)
 

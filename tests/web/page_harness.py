@@ -39,6 +39,48 @@ QUIET_CHROMIUM = ["--headless=new", "--disable-gpu", "--disable-quic", "--no-fir
                   "--disable-features=BackForwardCache"]
 
 
+# Counts the pictures put on the canvas, each with the status line of its
+# moment (an expression, for either browser's driver).
+COUNT_DRAWS = """(() => { lumo16.draws = [];
+  const put = CanvasRenderingContext2D.prototype.putImageData;
+  CanvasRenderingContext2D.prototype.putImageData = function (...args) {
+    lumo16.draws.push([performance.now(), document.getElementById('status').textContent]);
+    return put.apply(this, args);
+  }; })()"""
+DRAWS_WHILE_RENDERING = "lumo16.draws.filter(([, status]) => status.startsWith('Rendering pass'))"
+
+
+def draws_by_pass(draws):
+    """{status line: pictures drawn under it}, so per pass of the render."""
+    passes = {}
+    for _, status in draws:
+        passes[status] = passes.get(status, 0) + 1
+    return passes
+
+
+def repaints_a_second(draws):
+    seconds = [int((at - draws[0][0]) / 1000) for at, _ in draws]
+    return [seconds.count(s) for s in range(max(1, seconds[-1]))]
+
+
+def check_every_example(case, after_quit=lambda: None):
+    """Render, d, d and q on every example at both sizes: the native
+    program's pictures at each wait, and the last one after q. `case`
+    has render, wait_for_wait, assert_same_picture, press, wait_for_end."""
+    for name in sorted(n[:-4] for n in os.listdir(SCENES) if n.endswith(".scn")):
+        for size in SIZES:
+            with case.subTest(scene=name, size=size):
+                first = case.render(scene_text(name), size)
+                for n in (1, 2, 3):
+                    case.wait_for_wait(first + n)
+                    case.assert_same_picture(os.path.join(REFERENCES, f"{name}-{size}-{n}.png"),
+                                             f"{name} {size} picture {n}")
+                    case.press("d" if n < 3 else "q")
+                case.assertEqual(case.wait_for_end(), 0)
+                case.assert_same_picture(os.path.join(REFERENCES, f"{name}-{size}-3.png"), "after q")
+                after_quit()
+
+
 def scene_text(name):
     with open(os.path.join(SCENES, name + ".scn")) as f:
         return f.read()

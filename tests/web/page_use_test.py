@@ -498,27 +498,19 @@ class PageUseTest(PageCase):
 
     def test_the_picture_grows_between_the_programs_looks_at_the_keyboard(self):
         # At 320x200 a pass is one block: the program looks for a key once a pass.
-        self.js("""lumo16.draws = [];
-                   const put = CanvasRenderingContext2D.prototype.putImageData;
-                   CanvasRenderingContext2D.prototype.putImageData = function (...args) {
-                     lumo16.draws.push([performance.now(), document.getElementById('status').textContent]);
-                     return put.apply(this, args);
-                   };""")
+        self.js(page_harness.COUNT_DRAWS)
         first = self.render(long_scene(), "320x200")
         self.wait_until("the render under way", "return lumo16.state === 'rendering'")
         time.sleep(3)
-        draws = self.js("return lumo16.draws.filter(([, status]) => status.startsWith('Rendering pass'))")
+        draws = self.js("return " + page_harness.DRAWS_WHILE_RENDERING)
         self.press_on("render", Keys.ESCAPE)
         self.wait_for_wait(first + 1)
         self.press("q")
         self.wait_for_end()
-        passes = {}
-        for _, status in draws:
-            passes[status] = passes.get(status, 0) + 1
+        passes = page_harness.draws_by_pass(draws)
         # Many pictures in a pass, not the one at its end.
         self.assertGreater(max(passes.values()), 3, passes)
-        seconds = [int((at - draws[0][0]) / 1000) for at, _ in draws]
-        per_second = [seconds.count(s) for s in range(seconds[-1])]
+        per_second = page_harness.repaints_a_second(draws)
         self.figures.append(f"repaints a second during a render at 320x200: median {statistics.median(per_second)}"
                             f" ({per_second})")
 

@@ -42,20 +42,12 @@ class PageTest(PageCase):
                 print("  %-10s %s %8.1f %8.1f  (%.2fx)" % (row + (row[2] / row[3],)))
 
     def test_render_dither_dither_quit_equal_the_native_screens(self):
-        for name in sorted(n[:-4] for n in os.listdir(SCENES) if n.endswith(".scn")):
-            for size in SIZES:
-                with self.subTest(scene=name, size=size):
-                    first = self.render(scene_text(name), size)
-                    for n in (1, 2, 3):
-                        self.wait_for_wait(first + n)
-                        self.assert_same_picture(os.path.join(REFERENCES, f"{name}-{size}-{n}.png"),
-                                                 f"{name} {size} picture {n}")
-                        self.press("d" if n < 3 else "q")
-                    self.assertEqual(self.wait_for_end(), 0)
-                    # The last picture stays, marked as ended.
-                    self.assert_same_picture(os.path.join(REFERENCES, f"{name}-{size}-3.png"), "after q")
-                    self.assertTrue(self.js("return document.querySelector('.monitor.ended') !== null"))
-                    self.assertEqual(self.js("return lumo16.stderr"), "")
+        def after_quit():
+            # The last picture stays, marked as ended.
+            self.assertTrue(self.js("return document.querySelector('.monitor.ended') !== null"))
+            self.assertEqual(self.js("return lumo16.stderr"), "")
+
+        page_harness.check_every_example(self, after_quit)
 
     def test_escape_during_a_render_leaves_the_native_partial_picture(self):
         scene = os.path.join(SCENES, "shadows.scn")
