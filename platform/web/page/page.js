@@ -291,7 +291,9 @@ function programFailed(error) {
   setStatus("The program did not load: " + error.message + "." + hint);
 }
 
-Promise.all([openScene(), spareWorker])
+// The compiled program as well as the spare worker: a failed load may have
+// taken the spare away before this line runs.
+Promise.all([openScene(), compiledProgram, spareWorker])
   .then(() => {
     programReady = true;
     if (lumo16.state !== "loading" || current) return;
