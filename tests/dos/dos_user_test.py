@@ -147,6 +147,9 @@ class DosUserTest(unittest.TestCase):
                          {"before": ["LINES50"], "after": ["TEXTINFO"]}),
             "package": (render_and_dither, "-s 320x240 -i DOC\\LUMO16\\SCENES\\TWOBALLS.SCN", None,
                         {"files": package_files, "com": False, "program": "BIN\\LUMO16"}),
+            # The manual's example, as written: from C:\ with BIN on the PATH.
+            "package, redirected": (quit_at_first_wait, "-s 320x200 < \\DOC\\LUMO16\\SCENES\\MIRRORS.SCN", None,
+                                    {"files": package_files, "com": False, "before": ["PATH C:\\BIN"]}),
         }
 
         def run(case):
@@ -243,6 +246,13 @@ class DosUserTest(unittest.TestCase):
         screen = r["screen"]
         self.assertEqual((screen["mode"], screen["columns"], screen["rows"], screen["height"], screen["cursor"]),
                          (3, 80, 50, 8, 0x0107))
+
+    def test_the_manuals_redirected_example_runs_as_written(self):
+        r = self.result("package, redirected")
+        self.assertEqual(r["status"], 0, r["stderr"])
+        self.assertEqual(differing_pixels(r["pictures"][0], reference("mirrors-320x200-1.png")), 0)
+        manual = self.package.read("DOC/LUMO16/LUMO16.TXT").decode()
+        self.assertIn("    LUMO16 -s 320x200 < \\DOC\\LUMO16\\SCENES\\MIRRORS.SCN\r\n", manual)
 
     def test_the_package_unpacked_onto_a_fresh_drive_runs_from_there(self):
         r = self.result("package")
