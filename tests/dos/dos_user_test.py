@@ -80,7 +80,7 @@ def host_run(scene_path, size):
 def unknown_lines(count):
     """`count` lines of unknown types, their letters cycling so that each
     message differs from its neighbours."""
-    letters = "abdefghijkmnorstuvwxyz".replace("s", "")
+    letters = "abdefghijkmnortuvwxyz"  # none of c, l, p and s, the known types
     return "".join(f"{letters[i % len(letters)]} 1 2 3 4 5 6 7 8 9\n" for i in range(count)).encode()
 
 

@@ -77,7 +77,7 @@ echo "$FAKE_UID"
 """,
     "sudo": """#!/bin/sh
 echo "sudo $*" >> "$STATE/calls"
-SUDO=1 exec "$@"
+exec "$@"
 """,
 }
 # What the script needs besides the fakes, so that a PATH without sudo has it.
@@ -96,7 +96,7 @@ class InstallMissingTest(unittest.TestCase):
                 if name == "sudo" and not with_sudo:
                     continue
                 with open(os.path.join(fake_bin, name), "w") as f:
-                    f.write(text.replace("SUDO=1 exec", "exec"))
+                    f.write(text)
                 os.chmod(os.path.join(fake_bin, name), 0o755)
             for name in REAL_TOOLS:
                 os.symlink(shutil.which(name), os.path.join(real_bin, name))

@@ -76,6 +76,13 @@ class FirefoxPageTest(unittest.TestCase):
     def press(self, key):
         self.browser.press(key)
 
+    def stop_and_quit(self, first):
+        self.js("document.getElementById('render').focus()")
+        self.press("Escape")
+        self.wait_for_wait(first + 1)
+        self.press("q")
+        self.assertEqual(self.wait_for_end(), 0)
+
     def wait_for_wait(self, n):
         self.browser.wait_until(f"key wait {n}", f"lumo16.waits >= {n} || lumo16.exitStatus !== null")
         self.assertEqual(self.js("lumo16.waits"), n, self.js("lumo16.stderr"))
@@ -151,11 +158,7 @@ class FirefoxPageTest(unittest.TestCase):
         self.browser.wait_until("the render under way", "lumo16.state === 'rendering'")
         time.sleep(3)
         draws = self.js(page_harness.DRAWS_WHILE_RENDERING)
-        self.js("document.getElementById('render').focus()")
-        self.press("Escape")
-        self.wait_for_wait(first + 1)
-        self.press("q")
-        self.wait_for_end()
+        self.stop_and_quit(first)
         passes = page_harness.draws_by_pass(draws)
         self.assertGreater(max(passes.values()), 3, passes)
         per_second = page_harness.repaints_a_second(draws)

@@ -503,10 +503,7 @@ class PageUseTest(PageCase):
         self.wait_until("the render under way", "return lumo16.state === 'rendering'")
         time.sleep(3)
         draws = self.js("return " + page_harness.DRAWS_WHILE_RENDERING)
-        self.press_on("render", Keys.ESCAPE)
-        self.wait_for_wait(first + 1)
-        self.press("q")
-        self.wait_for_end()
+        self.stop_and_quit(first)
         passes = page_harness.draws_by_pass(draws)
         # Many pictures in a pass, not the one at its end.
         self.assertGreater(max(passes.values()), 3, passes)

@@ -13,8 +13,10 @@ const KEPT_RECORD = "scene";
 let openedDatabase = null;
 
 function keptDatabase() {
-  if (!openedDatabase) openedDatabase = openKeptDatabase();
-  openedDatabase.catch(() => (openedDatabase = null));
+  if (!openedDatabase) {
+    openedDatabase = openKeptDatabase();
+    openedDatabase.catch(() => (openedDatabase = null)); // a later call tries again
+  }
   return openedDatabase;
 }
 
