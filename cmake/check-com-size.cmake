@@ -3,7 +3,7 @@
 # and no string instruction may run with 16-bit addresses outside the
 # start-up code (see the flags in dos-build.cmake).
 file(SIZE ${COM} size)
-math(EXPR limit "65536 - 256 - 8192")
+math(EXPR limit "65536 - 256 - 6144")
 if(size GREATER limit)
   message(FATAL_ERROR "LUMO16.COM is ${size} bytes: more than the ${limit} a .COM can hold with its stack")
 endif()

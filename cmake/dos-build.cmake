@@ -33,11 +33,18 @@ set(DOS_FLAGS
 include(cmake/core-sources.cmake)
 set(DOS_SOURCES
   ${LUMO16_CORE_SOURCES} app/main.cpp
-  platform/dos/crt0.S platform/dos/console_hold.cpp platform/dos/dos.cpp platform/dos/dos_start.cpp platform/dos/platform_dos.cpp platform/dos/xms.cpp
+  platform/dos/crt0.S platform/dos/real_mode.cpp platform/dos/real_mode_gate.S platform/dos/protected_mode_interrupts.S
+  platform/dos/break_handler.cpp platform/dos/console_hold.cpp platform/dos/dos.cpp platform/dos/dos_start.cpp
+  platform/dos/platform_dos.cpp platform/dos/vcpi.cpp platform/dos/xms.cpp
   platform/dos/libc/math.cpp platform/dos/libc/stdio.cpp platform/dos/libc/stdlib.cpp
   platform/dos/libc/string.cpp platform/dos/libc/x87.cpp)
 
 add_library(lumo16_dos_objects OBJECT ${DOS_SOURCES})
+# The seam and the C library run a few times a block: small, not fast,
+# leaves the segment room for its stack.
+file(GLOB DOS_SMALL_SOURCES ${CMAKE_SOURCE_DIR}/platform/dos/*.cpp ${CMAKE_SOURCE_DIR}/platform/dos/libc/*.cpp)
+list(REMOVE_ITEM DOS_SMALL_SOURCES ${CMAKE_SOURCE_DIR}/platform/dos/libc/x87.cpp)
+set_source_files_properties(${DOS_SMALL_SOURCES} PROPERTIES COMPILE_OPTIONS -Os)
 target_include_directories(lumo16_dos_objects PRIVATE ${CMAKE_SOURCE_DIR})
 # Our C library's headers, and of the compiler's own only the freestanding ones.
 # (CMake drops the compiler's own folder from include lists: it is given

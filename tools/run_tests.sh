@@ -25,7 +25,12 @@ if [ -n "$(cmake -P cmake/dos-compiler.cmake)" ]; then
   cmake --preset dos >/dev/null
   cmake --build --preset dos
   python3 tests/tools/x87_rounding_test.py build/dos
+  python3 tests/dos/start_code_test.py build/dos
   python3 tests/dos/dosbox_test.py build/dos/LUMO16.COM build/release/lumo16
+  # Again in a DOSBox whose DOS runs in virtual 8086 mode under a VCPI
+  # server, as under EMM386 or JEMM: built once, from Debian's source.
+  v86_dosbox="$(bash tools/build_v86_dosbox.sh)"
+  python3 tests/dos/dosbox_test.py build/dos/LUMO16.COM build/release/lumo16 --v86 "$v86_dosbox"
 else
   echo "skipped: no g++ for x86 here to build LUMO16.COM (Debian's g++-i686-linux-gnu would)"
 fi

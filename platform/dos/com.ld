@@ -4,7 +4,10 @@ OUTPUT_FORMAT("elf32-i386")
 OUTPUT_ARCH(i386)
 ENTRY(_start)
 
-STACK_RESERVE = 8192;
+/* The deepest stack measured (a fill pattern, DOSBox, both sizes, ten
+   thousand spheres through the index, in real and in V86 mode with the
+   interrupts reflected) was 4.4 KiB. */
+STACK_RESERVE = 6144;
 
 SECTIONS
 {

@@ -3,29 +3,30 @@
 
 #include <string.h>
 
+#include "platform/dos/real_mode.h"
+
 uint32_t dos_segment_base()
 {
-    uint16_t ds;
-    asm volatile("mov %%ds, %0" : "=r"(ds));
-    return (uint32_t)ds << 4;
+    return (uint32_t)program_segment << 4;
 }
 
-// int 21h with AH:AL = function, BX, CX, DX; returns AX and the carry flag.
-static DosResult int21(uint16_t ax, uint16_t bx, uint16_t cx, uint16_t dx)
+namespace {
+
+const uint8_t DOS_INTERRUPT = 0x21;
+
+// int 21h with AX = function, BX, CX, DX; returns AX and the carry flag.
+DosResult int21(uint16_t ax, uint16_t bx, uint16_t cx, uint16_t dx)
 {
-    uint16_t result;
-    uint8_t carry;
-    asm volatile("int $0x21\n\tsetc %1"
-                 : "=a"(result), "=qm"(carry), "+b"(bx), "+c"(cx), "+d"(dx)
-                 : "a"(ax)
-                 : "memory", "cc");
-    return {result, carry != 0};
+    RealModeRegisters r = interrupt_call(DOS_INTERRUPT, ax, bx, cx, dx);
+    return {(uint16_t)r.eax, (r.flags & CARRY_FLAG) != 0};
 }
 
-static uint16_t offset_of(const void *p)
+uint16_t offset_of(const void *p)
 {
     return (uint16_t)(uint32_t)p;
 }
+
+}  // namespace
 
 DosResult dos_open(const char *name, uint8_t mode)
 {
@@ -54,27 +55,22 @@ DosResult dos_close(uint16_t handle)
 
 DosResult dos_device_info(uint16_t handle)
 {
-    uint16_t ax = 0x4400;
-    uint16_t dx = 0;
-    uint8_t carry;
-    asm volatile("int $0x21\n\tsetc %1" : "+a"(ax), "=qm"(carry), "+d"(dx) : "b"(handle) : "memory", "cc");
-    return {carry ? ax : dx, carry != 0};
+    RealModeRegisters r = interrupt_call(DOS_INTERRUPT, 0x4400, handle);
+    bool failed = (r.flags & CARRY_FLAG) != 0;
+    return {(uint16_t)(failed ? r.eax : r.edx), failed};
 }
 
 DosResult dos_allocate(uint16_t paragraphs, uint16_t *largest)
 {
-    uint16_t result;
-    uint8_t carry;
-    uint16_t bx = paragraphs;
-    asm volatile("int $0x21\n\tsetc %1" : "=a"(result), "=qm"(carry), "+b"(bx) : "a"((uint16_t)0x4800) : "memory", "cc");
+    RealModeRegisters r = interrupt_call(DOS_INTERRUPT, 0x4800, paragraphs);
     if (largest)
-        *largest = bx;
-    return {result, carry != 0};
+        *largest = (uint16_t)r.ebx;
+    return {(uint16_t)r.eax, (r.flags & CARRY_FLAG) != 0};
 }
 
 void dos_exit(uint8_t status)
 {
-    asm volatile("int $0x21" : : "a"((uint16_t)(0x4C00 | status)));
+    interrupt_call(DOS_INTERRUPT, (uint16_t)(0x4C00 | status));
     __builtin_unreachable();
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Thin wrappers of the DOS (int 21h) and BIOS services the runtime needs.
 // Every buffer handed to DOS must lie in the program's own 64 KiB segment.
+// All of them go through the gate of real_mode.h.
 #pragma once
 
 #include <stdint.h>
@@ -13,7 +14,7 @@ inline const volatile uint8_t *segment_offset(uintptr_t offset)
     return (const volatile uint8_t *)offset;
 }
 
-// Linear address of the program's segment (DS << 4).
+// Linear address of the program's segment (its real-mode segment << 4).
 uint32_t dos_segment_base();
 
 // Result of a DOS call: the value in AX, or the DOS error code when the
@@ -35,6 +36,10 @@ DosResult dos_device_info(uint16_t handle);
 // or (failed) the largest block there is in `largest`.
 DosResult dos_allocate(uint16_t paragraphs, uint16_t *largest);
 [[noreturn]] void dos_exit(uint8_t status);
+
+// The text mode found at start, set again through the BIOS (mode 3 when
+// it was not known): for a way out that cannot restore the VGA in full.
+void dos_text_mode_back();
 
 // The value of a DOS environment variable, copied into `out`; false when
 // it is not set.

@@ -4,6 +4,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include "platform/dos/break_handler.h"
 #include "platform/dos/dos.h"
 
 int main(int argc, char **argv);
@@ -34,6 +35,7 @@ static void redirect_stderr()
 extern "C" int dos_start()
 {
     redirect_stderr();
+    break_handler_install();
     const volatile uint8_t *psp_tail = segment_offset(COMMAND_TAIL);
     int length = (uint8_t)psp_tail[0];
     if (length > 126)

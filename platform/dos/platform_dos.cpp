@@ -4,10 +4,13 @@
 #include <stdio.h>
 
 #include "platform/dos/dos.h"
+#include "platform/dos/real_mode.h"
 #include "platform/platform.h"
 
 namespace {
 
+const uint8_t VIDEO_INTERRUPT = 0x10;
+const uint8_t KEYBOARD_INTERRUPT = 0x16;
 const uint32_t VGA_WINDOW = 0xA0000;
 const uint32_t BIOS_DATA = 0x400;
 // In the BIOS data area: the text mode's rows less one and character
@@ -49,23 +52,18 @@ uint8_t bios_data(uint16_t offset)
 
 bool has_vga()
 {
-    uint16_t ax = 0x1A00;
-    uint16_t bx = 0;
-    asm volatile("int $0x10" : "+a"(ax), "+b"(bx) : : "ecx", "edx", "memory", "cc");
-    uint8_t active = (uint8_t)bx;
-    return (uint8_t)ax == DISPLAY_CODE_KNOWN && (active == DISPLAY_VGA_MONO || active == DISPLAY_VGA_COLOUR);
+    RealModeRegisters r = interrupt_call(VIDEO_INTERRUPT, 0x1A00);
+    uint8_t active = (uint8_t)r.ebx;
+    return (uint8_t)r.eax == DISPLAY_CODE_KNOWN && (active == DISPLAY_VGA_MONO || active == DISPLAY_VGA_COLOUR);
 }
 
 void save_text_screen()
 {
-    uint16_t ax = 0x0F00;
-    asm volatile("int $0x10" : "+a"(ax) : : "ebx", "memory", "cc");
-    uint8_t mode = (uint8_t)ax;
+    uint8_t mode = bios_get_video_mode();
     if (mode > LAST_COLOUR_TEXT_MODE && mode != MONOCHROME_TEXT_MODE)
         return;  // the BIOS's own mode number alone brings back any other
-    uint16_t cx = 0;
-    asm volatile("int $0x10" : "=c"(cx) : "a"((uint16_t)0x0300), "b"((uint16_t)0) : "edx", "memory", "cc");
-    start_screen = {true, mode, bios_data(BDA_LAST_ROW), bios_data(BDA_CHARACTER_HEIGHT), cx};
+    uint16_t cursor = (uint16_t)interrupt_call(VIDEO_INTERRUPT, 0x0300).ecx;
+    start_screen = {true, mode, bios_data(BDA_LAST_ROW), bios_data(BDA_CHARACTER_HEIGHT), cursor};
 }
 
 uint8_t font_for_height(uint8_t height)
@@ -82,11 +80,9 @@ uint8_t font_for_height(uint8_t height)
 void restore_text_details()
 {
     const TextScreen &s = start_screen;
-    if (bios_data(BDA_LAST_ROW) != s.last_row || bios_data(BDA_CHARACTER_HEIGHT) != s.character_height) {
-        uint16_t ax = (uint16_t)(0x1100 | font_for_height(s.character_height));
-        asm volatile("int $0x10" : "+a"(ax) : "b"((uint16_t)0) : "ecx", "edx", "memory", "cc");
-    }
-    asm volatile("int $0x10" : : "a"((uint16_t)0x0100), "c"(s.cursor_shape) : "ebx", "edx", "memory", "cc");
+    if (bios_data(BDA_LAST_ROW) != s.last_row || bios_data(BDA_CHARACTER_HEIGHT) != s.character_height)
+        interrupt_call(VIDEO_INTERRUPT, 0x1100 | font_for_height(s.character_height));
+    interrupt_call(VIDEO_INTERRUPT, 0x0100, 0, s.cursor_shape);
 }
 
 // Tells a watching harness that the program now waits for a key: the file
@@ -123,27 +119,28 @@ void port_out16(uint16_t port, uint16_t value)
     asm volatile("outw %0, %1" : : "a"(value), "Nd"(port));
 }
 
+void dos_text_mode_back()
+{
+    bios_set_video_mode(start_screen.saved ? start_screen.mode : LAST_COLOUR_TEXT_MODE);
+}
+
 void bios_set_video_mode(uint8_t mode)
 {
-    asm volatile("int $0x10" : : "a"((uint16_t)mode) : "ebx", "ecx", "edx", "esi", "edi", "memory", "cc");
+    interrupt_call(VIDEO_INTERRUPT, mode);
     if (start_screen.saved && mode == start_screen.mode)
         restore_text_details();
 }
 
 uint8_t bios_get_video_mode()
 {
-    uint16_t ax = 0x0F00;
-    asm volatile("int $0x10" : "+a"(ax) : : "ebx", "memory", "cc");
-    return (uint8_t)ax;
+    return (uint8_t)interrupt_call(VIDEO_INTERRUPT, 0x0F00).eax;
 }
 
 bool console_key_waiting()
 {
     if (scan_code_pending)
         return true;
-    uint8_t empty;
-    asm volatile("int $0x16\n\tsetz %0" : "=qm"(empty) : "a"((uint16_t)0x0100) : "memory", "cc");
-    return !empty;
+    return !(interrupt_call(KEYBOARD_INTERRUPT, 0x0100).flags & ZERO_FLAG);
 }
 
 // An extended key comes as 0 and then its scan code, as the program expects.
@@ -156,8 +153,7 @@ uint8_t console_read_key()
     bool waiting = console_key_waiting();
     if (!waiting)
         write_marker();
-    uint16_t ax = 0x0000;
-    asm volatile("int $0x16" : "+a"(ax) : : "memory", "cc");
+    uint16_t ax = (uint16_t)interrupt_call(KEYBOARD_INTERRUPT, 0x0000).eax;
     uint8_t code = (uint8_t)ax;
     if (code == 0 || code == 0xE0) {
         pending_scan_code = (uint8_t)(ax >> 8);

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "platform/dos/xms.h"
 
+#include "platform/dos/real_mode.h"
+#include "platform/dos/vcpi.h"
+
 namespace {
 
 const uint16_t XMS_INSTALLED_CHECK = 0x4300;  // int 2Fh: AL = 80h when there is a driver
@@ -16,13 +19,6 @@ const uint8_t LOCK = 0x0C;  // DX:BX = linear address
 const uint8_t UNLOCK = 0x0D;
 const uint16_t SUCCESS = 1;
 const uint32_t KIB = 1024;
-const uint8_t DOS_SET_VECTOR = 0x25;
-const uint8_t BREAK_VECTOR = 0x23;  // DOS's Ctrl+C / Ctrl+Break handler
-
-struct FarPointer {
-    uint16_t offset;
-    uint16_t segment;
-};
 
 struct XmsResult {
     uint16_t ax;
@@ -30,38 +26,28 @@ struct XmsResult {
     uint16_t dx;
 };
 
-FarPointer driver;
+uint32_t driver;  // segment:offset
 uint16_t held_handle;
 bool held;
 
+const uint8_t MULTIPLEX_INTERRUPT = 0x2F;
+
 bool find_driver()
 {
-    uint16_t ax = XMS_INSTALLED_CHECK;
-    asm volatile("int $0x2f" : "+a"(ax) : : "memory", "cc");
-    if ((ax & 0xFF) != XMS_PRESENT)
+    if ((uint8_t)interrupt_call(MULTIPLEX_INTERRUPT, XMS_INSTALLED_CHECK).eax != XMS_PRESENT)
         return false;
-    uint16_t segment, offset;
-    asm volatile("pushw %%es\n\t"
-                 "int $0x2f\n\t"
-                 "movw %%es, %0\n\t"
-                 "popw %%es"
-                 : "=r"(segment), "=b"(offset)
-                 : "a"(XMS_DRIVER_ADDRESS)
-                 : "memory", "cc");
-    driver = {offset, segment};
+    RealModeRegisters r = interrupt_call(MULTIPLEX_INTERRUPT, XMS_DRIVER_ADDRESS);
+    driver = (uint32_t)r.es << 16 | (uint16_t)r.ebx;
     return true;
 }
 
 // A far call of the driver, AH = function; the driver answers in AX, BX, DX.
 XmsResult call_driver(uint8_t function, uint16_t dx)
 {
-    uint16_t ax = (uint16_t)(function << 8);
-    uint16_t bx = 0;
-    asm volatile("lcallw *%[entry]" : "+a"(ax), "+b"(bx), "+d"(dx) : [entry] "m"(driver) : "ecx", "memory", "cc");
-    return {ax, bx, dx};
+    RealModeRegisters r = {(uint32_t)function << 8, 0, 0, dx, 0, 0, program_segment, 0};
+    real_mode_far_call(driver, &r);
+    return {(uint16_t)r.eax, (uint16_t)r.ebx, (uint16_t)r.edx};
 }
-
-void install_break_handler();
 
 }  // namespace
 
@@ -71,6 +57,9 @@ bool xms_take_largest(XmsBlock *block)
         return false;
     XmsResult free_memory = call_driver(QUERY_FREE, 0);
     uint16_t kib = free_memory.ax;
+    // A VCPI client maps what it takes into page tables of its own.
+    if (vcpi_active() && kib > VCPI_MAPPED_LIMIT / KIB)
+        kib = (uint16_t)(VCPI_MAPPED_LIMIT / KIB);
     if (kib == 0)
         return false;
     XmsResult allocated = call_driver(ALLOCATE, kib);
@@ -78,7 +67,6 @@ bool xms_take_largest(XmsBlock *block)
         return false;
     held_handle = allocated.dx;
     held = true;
-    install_break_handler();
     XmsResult locked = call_driver(LOCK, held_handle);
     if (locked.ax != SUCCESS || call_driver(LOCAL_ENABLE_A20, 0).ax != SUCCESS) {
         xms_release();
@@ -86,6 +74,13 @@ bool xms_take_largest(XmsBlock *block)
     }
     block->linear = (uint32_t)locked.dx << 16 | locked.bx;
     block->size = (uint32_t)kib * KIB;
+    if (vcpi_active()) {
+        block->linear = vcpi_map_block(block->linear, block->size);
+        if (!block->linear) {
+            xms_release();
+            return false;
+        }
+    }
     return true;
 }
 
@@ -98,38 +93,3 @@ extern "C" void xms_release()
     call_driver(UNLOCK, held_handle);
     call_driver(FREE, held_handle);
 }
-
-// Ctrl+Break (or Ctrl+C at a DOS call) makes DOS call int 23h, whose
-// default ends the program at once. Ours shows the console text held so
-// far and gives the block back first, then lets DOS end the program as
-// before (a far return with the carry set).
-// DOS calls it on the program's stack, with its segments as they were.
-asm(".pushsection .text.xms_break, \"ax\"\n"
-    "xms_break_handler:\n"
-    "    pushal\n"
-    "    pushw %ds\n"
-    "    pushw %es\n"
-    "    movw %cs, %ax\n"  // a .COM program: one segment for everything
-    "    movw %ax, %ds\n"
-    "    movw %ax, %es\n"
-    "    calll console_hold_release\n"
-    "    calll xms_release\n"
-    "    popw %es\n"
-    "    popw %ds\n"
-    "    popal\n"
-    "    stc\n"
-    "    lretw\n"
-    ".popsection");
-
-extern "C" char xms_break_handler[];
-
-namespace {
-
-void install_break_handler()
-{
-    uint16_t ax = (uint16_t)(DOS_SET_VECTOR << 8 | BREAK_VECTOR);
-    uint16_t dx = (uint16_t)(uint32_t)(uintptr_t)xms_break_handler;
-    asm volatile("int $0x21" : "+a"(ax) : "d"(dx) : "memory", "cc");
-}
-
-}  // namespace

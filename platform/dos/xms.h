@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Extended memory (above 1 MiB) through the XMS driver: HIMEM.SYS on a PC,
-// DOSBox's own in DOSBox. The program runs in flat real mode, so a block
-// locked at a linear address is plain memory to it.
+// DOSBox's own in DOSBox. In flat real mode a block locked at a linear
+// address is plain memory to the program; a VCPI client maps it first.
 #pragma once
 
 #include <stdint.h>
@@ -11,8 +11,9 @@ struct XmsBlock {
     uint32_t size;    // bytes
 };
 
-// Allocates and locks the largest free extended block, with the A20 line
-// enabled; false when there is no driver or no free extended memory.
+// Allocates and locks the largest free extended block (at most what a
+// VCPI client maps), with the A20 line enabled; false when there is no
+// driver or no free extended memory.
 bool xms_take_largest(XmsBlock *block);
 
 // Gives the block back to the driver and disables A20 again; does nothing

@@ -23,6 +23,10 @@ ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)
 REFERENCES = os.path.join(ROOT, "tests", "e2e", "reference")
 COM = None
 LUMO16 = None  # the host build, for the pictures of generated scenes
+# Debian's DOSBox (real mode DOS), or one whose DOS runs in virtual 8086
+# mode under its VCPI server, as under EMM386 (tools/build_v86_dosbox.sh).
+DOSBOX = "dosbox"
+V86 = False
 TOOLS = None  # assembled once: see dos_tools()
 TOOLS_LOCK = threading.Lock()
 TIMEOUT = 600  # a DOSBox run takes a minute on a loaded machine
@@ -181,7 +185,7 @@ class DosRun:
         self.xvfb, self.display = start_xvfb("800x600x24")
         self.env = dict(os.environ, DISPLAY=self.display, SDL_AUDIODRIVER="dummy")
         self.started = time.monotonic()
-        self.dosbox = subprocess.Popen(["dosbox", "-conf", config], env=self.env,
+        self.dosbox = subprocess.Popen([DOSBOX, "-conf", config], env=self.env,
                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.window = None
 
@@ -299,11 +303,11 @@ def host_pictures(scene_path, size, keys):
         shutil.rmtree(work, ignore_errors=True)
 
 
-def large_scene_runs(scene_path):
+def large_scene_runs(scene_path, **options):
     """Two runs of a large scene in one DOSBox: render, d, d and q, then
     render and q. The second finds the extended memory free again only if
     the first gave it back."""
-    run = DosRun(["-s 320x240 -i LARGE.SCN"] * 2, files={"LARGE.SCN": scene_path})
+    run = DosRun(["-s 320x240 -i LARGE.SCN"] * 2, files={"LARGE.SCN": scene_path}, **options)
     try:
         for count, key in ((1, "d"), (2, "d"), (3, "q")):
             run.capture_and_type(count, key)

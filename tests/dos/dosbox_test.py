@@ -7,8 +7,10 @@ generated scene of ten thousand spheres in extended memory); the exit status, th
 log and standard output are read from the DOS folder. What a DOS user meets
 beyond the pictures is in dos_user_test.py.
 
-usage: python3 tests/dos/dosbox_test.py build/dos/LUMO16.COM build/release/lumo16
-(the host build makes the pictures of the generated large scene)
+usage: python3 tests/dos/dosbox_test.py build/dos/LUMO16.COM build/release/lumo16 [--v86 DOSBOX]
+(the host build makes the pictures of the generated large scene; with
+--v86, every test runs in that DOSBox, whose DOS runs in virtual 8086 mode
+under a VCPI server, as under EMM386: tools/build_v86_dosbox.sh)
 """
 import concurrent.futures
 import os
@@ -41,22 +43,31 @@ class DosBoxTest(unittest.TestCase):
 
     def test_a_large_scene_in_extended_memory(self):
         # Ten thousand spheres: several MiB, far more than conventional
-        # memory. The pictures are the host's; a second run in the same
-        # DOSBox renders again, so the first gave the memory back.
+        # memory holds. The pictures are the host's; a second run in the same
+        # DOSBox renders again, so the first gave the memory back. Under a
+        # memory manager the memory comes from XMS, or without XMS from the
+        # VCPI server's pages.
+        variants = {"XMS": {}}
+        if dosbox_harness.V86:
+            variants["VCPI pages"] = {"xms": False}
         with tempfile.TemporaryDirectory() as work:
             scene = os.path.join(work, "large.scn")
             cluster_scene(scene, LARGE_SCENE_SPHERES)
             references = host_pictures(scene, "320x240", "d d q")
-            r = large_scene_runs(scene)
-        print(f"  {LARGE_SCENE_SPHERES} spheres, two runs: {r['seconds']:.1f} s in DOSBox", file=sys.stderr)
-        self.assertEqual(r["status"], 0, r["stderr"])
-        self.assertEqual(r["log"], FULL_LOG.format("320x240"))
-        self.assertEqual(len(r["pictures"]), 4)
-        for n, reference in enumerate(references, 1):
-            self.assertEqual(differing_pixels(r["pictures"][n - 1], reference), 0, f"picture {n}")
-        self.assertEqual(differing_pixels(r["pictures"][3], references[0]), 0, "the second run's picture")
-        self.assertEqual(r["second status"].strip(), "0")
-        self.assertEqual(r["second log"], FULL_LOG.format("320x240"))
+            with concurrent.futures.ThreadPoolExecutor(max_workers=WORKERS) as pool:
+                results = dict(zip(variants, pool.map(lambda o: large_scene_runs(scene, **o), variants.values())))
+        for variant, r in results.items():
+            with self.subTest(variant):
+                print(f"  {LARGE_SCENE_SPHERES} spheres, two runs ({variant}): {r['seconds']:.1f} s in DOSBox",
+                      file=sys.stderr)
+                self.assertEqual(r["status"], 0, r["stderr"])
+                self.assertEqual(r["log"], FULL_LOG.format("320x240"))
+                self.assertEqual(len(r["pictures"]), 4)
+                for n, reference in enumerate(references, 1):
+                    self.assertEqual(differing_pixels(r["pictures"][n - 1], reference), 0, f"picture {n}")
+                self.assertEqual(differing_pixels(r["pictures"][3], references[0]), 0, "the second run's picture")
+                self.assertEqual(r["second status"].strip(), "0")
+                self.assertEqual(r["second log"], FULL_LOG.format("320x240"))
 
     def test_failures_as_on_the_host(self):
         with tempfile.TemporaryDirectory() as work:
@@ -93,12 +104,16 @@ class DosBoxTest(unittest.TestCase):
                          "starting lumo16\nloading scene file\ninitializing graphics: 640x480 8bpp\n")
         self.assertEqual(results["refused width"]["stderr"],
                          dos_text("currently only 320-wide 8bpp modes supported\n"))
-        for name in ("too large without XMS", "too large for all memory"):
+        # Under a memory manager without XMS, its VCPI server has the
+        # extended memory: the mode is refused, as with XMS.
+        without_xms = results["refused width"] if dosbox_harness.V86 else {
+            "status": 1, "stderr": dos_text("malloc failed: Cannot allocate memory\n"), "log": "starting lumo16\n"}
+        for name, expected in (("too large without XMS", without_xms), ("too large for all memory", {
+                "status": 1, "stderr": dos_text("malloc failed: Cannot allocate memory\n"),
+                "log": "starting lumo16\nloading scene file\n"})):
             with self.subTest(name):
-                self.assertEqual(results[name]["status"], 1)
-                self.assertEqual(results[name]["stderr"], dos_text("malloc failed: Cannot allocate memory\n"))
-        self.assertEqual(results["too large without XMS"]["log"], "starting lumo16\n")
-        self.assertEqual(results["too large for all memory"]["log"], "starting lumo16\nloading scene file\n")
+                for key, value in expected.items():
+                    self.assertEqual(results[name][key], value, key)
         self.assertEqual(results["missing input"]["status"], 1)
         self.assertEqual(results["missing input"]["log"], "starting lumo16\n")
         self.assertEqual(results["missing input"]["stderr"],
@@ -110,4 +125,7 @@ class DosBoxTest(unittest.TestCase):
 if __name__ == "__main__":
     dosbox_harness.COM = os.path.abspath(sys.argv[1])
     dosbox_harness.LUMO16 = os.path.abspath(sys.argv[2])
+    if len(sys.argv) > 4 and sys.argv[3] == "--v86":
+        dosbox_harness.DOSBOX = os.path.abspath(sys.argv[4])
+        dosbox_harness.V86 = True
     unittest.main(argv=[sys.argv[0], "-v"])

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The heap: the largest extended memory block, when there is an XMS driver,
+// The heap: the largest extended memory block, when there is an XMS driver
+// (or the VCPI server's pages, under a memory manager without one),
 // and the largest free block of conventional memory, each taken at the
 // first request and handed out from the bottom up. Extended memory is used
 // first; conventional memory is kept for when it runs out. free gives back
@@ -12,6 +13,7 @@
 
 #include "platform/dos/console_hold.h"
 #include "platform/dos/dos.h"
+#include "platform/dos/vcpi.h"
 #include "platform/dos/xms.h"
 
 namespace {
@@ -36,10 +38,13 @@ uint8_t *at_linear(uint32_t linear)
     return (uint8_t *)(uintptr_t)(linear - dos_segment_base());
 }
 
+// From the XMS driver; a VCPI client without one asks the server for pages.
 void take_extended_memory(Arena *arena)
 {
     XmsBlock block;
-    if (!xms_take_largest(&block))
+    bool taken = xms_take_largest(&block) ||
+                 (vcpi_active() && vcpi_take_pages(VCPI_MAPPED_LIMIT, &block.linear, &block.size));
+    if (!taken)
         return;
     arena->next = at_linear(block.linear);
     arena->end = arena->next + block.size;
@@ -127,5 +132,6 @@ void exit(int status)
     fflush(stderr);
     console_hold_release();  // the text mode is back by now
     xms_release();  // conventional memory DOS takes back itself
+    vcpi_release();
     dos_exit((uint8_t)status);
 }
