@@ -149,8 +149,8 @@ cpu_message:
     .ascii  "lumo16: this PC has a CPU older than a 386; lumo16 needs a 386 or later\r\n"
 cpu_message_end:
 memory_message:
-    .ascii  "lumo16: DOS gave the program less than the 64 KiB of memory it needs\r\n"
-    .ascii  "(loaded high into a small upper memory block?); run it without LOADHIGH\r\n"
+    .ascii  "lumo16: DOS gave the program less than the 64 KiB of memory it needs;\r\n"
+    .ascii  "load it low (not with LOADHIGH), or free some conventional memory\r\n"
 memory_message_end:
 fpu_message:
     .ascii  "lumo16: this PC has no floating-point unit (a 386SX or 486SX without a\r\n"

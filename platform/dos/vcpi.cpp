@@ -57,9 +57,9 @@ const uint32_t TABLES_SIZE = 0x2880;
 const int MAX_RUNS = 16;
 
 const char NO_VCPI[] =
-    "lumo16: the CPU runs in virtual 8086 mode, and no memory manager offers VCPI there\r\n"
-    "(a Windows DOS box, or a manager loaded with NOVCPI); load the memory manager\r\n"
-    "with VCPI, or boot without one\r\n";
+    "lumo16: the CPU runs in virtual 8086 mode, and no VCPI is offered there\r\n"
+    "(a Windows DOS box, or a memory manager loaded with NOVCPI); load the memory\r\n"
+    "manager with VCPI, or boot without one\r\n";
 const char NO_ROOM[] = "lumo16: not enough conventional memory for the protected mode tables\r\n";
 const int FAULT_STATUS = 3;
 

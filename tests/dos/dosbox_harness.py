@@ -322,13 +322,15 @@ def large_scene_runs(scene_path, **options):
         run.close()
 
 
-def driven_run(drive, *arguments, **options):
+def driven_run(drive, *arguments, keep=(), **options):
     """A run driven by `drive(run)` (keys, captures), then finished: its
-    results with the pictures captured."""
+    results with the pictures captured, and the text of each file named
+    in `keep`."""
     run = DosRun(*arguments, **options)
     try:
         drive(run)
         result = run.finish()
+        result.update((name, run.file(name)) for name in keep)
         result["pictures"] = [read_png(p) for p in result["captures"]]
         result["seconds"] = run.seconds
         return result

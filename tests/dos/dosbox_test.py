@@ -23,6 +23,7 @@ import dosbox_harness  # noqa: E402
 from dosbox_harness import (FULL_LOG, LARGE_SCENE_SPHERES, REFERENCES, SCENES, SIZES, USAGE, WORKERS,  # noqa: E402
                             cluster_scene, dos_text, host_pictures, large_scene_runs, plain_run, render_run)
 from dos_user_test import DosUserTest  # noqa: E402, F401
+from way_out_test import WayOutTest  # noqa: E402, F401
 from pngread import differing_pixels, read_png  # noqa: E402
 
 
