@@ -23,7 +23,16 @@ void log_message(const char *format, ...)
         open_log();
     va_list args;
     va_start(args, format);
-    vfprintf(log_stream, format, args);
+    va_list again;
+    va_copy(again, args);
+    bool written = vfprintf(log_stream, format, args) >= 0 && fflush(log_stream) == 0;
     va_end(args);
-    fflush(log_stream);
+    // A full disk: from this message on, the log goes where an unopenable
+    // one does, so that nothing is lost without a word.
+    if (!written && log_stream != stderr) {
+        fputs("failed to write log file, logging to stderr\n", stderr);
+        log_stream = stderr;
+        vfprintf(stderr, format, again);
+    }
+    va_end(again);
 }

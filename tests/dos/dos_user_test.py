@@ -139,6 +139,9 @@ class DosUserTest(unittest.TestCase):
             "ends early": (quit_at_first_wait, "-s 640x480 -i TWOBALLS.SCN", "twoballs"),
             "read-only": (both_sizes_then_quit, ["-s 320x240 -i TWOBALLS.SCN", "-s 320x200 -i TWOBALLS.SCN"],
                           "twoballs", {"cdrom": True, "stderr_file": False, "after": ["TEXTINFO"]}),
+            # The disk fills up: the log's first write is short.
+            "disk full": (lambda run: None, "-s 640x480 -i TWOBALLS.SCN", "twoballs",
+                          {"before": ["DISKFULL"], "stderr_file": False, "after": ["TEXTINFO"]}),
             "unknown type": (quit_at_first_wait, "-s 320x200 -i UNKNOWN.SCN", None,
                              {"files": {"UNKNOWN.SCN": unknown}, "stderr_file": False, "after": ["TEXTINFO"]}),
             "no vga": (lambda run: None, ["-s 320x200 -i TWOBALLS.SCN", "-s 320x240 -i TWOBALLS.SCN"], "twoballs",
@@ -226,6 +229,14 @@ class DosUserTest(unittest.TestCase):
         # The second run's messages on the text screen, each line from the left.
         lines = ["failed to open log file, logging to stderr"] + FULL_LOG.format("320x200").splitlines()
         self.assertEqual(r["screen"]["lines"][:len(lines)], lines)
+
+    def test_a_log_the_full_disk_cut_short_is_told_with_nothing_lost(self):
+        r = self.result("disk full")
+        self.assertEqual(r["status"], 1)
+        lines = ["failed to write log file, logging to stderr", "starting lumo16", "loading scene file",
+                 "initializing graphics: 640x480 8bpp", "currently only 320-wide 8bpp modes supported"]
+        shown = r["screen"]["lines"]
+        self.assertIn(lines, [shown[i:i + len(lines)] for i in range(len(shown))], shown)
 
     def test_a_message_before_the_picture_is_readable_after_the_end(self):
         r = self.result("unknown type")

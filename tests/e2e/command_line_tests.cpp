@@ -121,6 +121,20 @@ TEST(CommandLineTest, UnopenableLogGoesToStandardError)
                      "currently only 320-wide 8bpp modes supported\n");
 }
 
+TEST(CommandLineTest, LogOnAFullDiskGoesToStandardErrorWithNothingLost)
+{
+    RunOptions options;
+    options.args = {"-s", "640x480"};
+    options.log_on_full_disk = true;
+    RunResult r = run_lumo16(options);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "failed to write log file, logging to stderr\n"
+                     "starting lumo16\n"
+                     "loading scene file\n"
+                     "initializing graphics: 640x480 8bpp\n"
+                     "currently only 320-wide 8bpp modes supported\n");
+}
+
 TEST(CommandLineTest, ExistingLogIsTruncated)
 {
     RunOptions options;

@@ -64,6 +64,8 @@ RunResult run_lumo16(const RunOptions &options)
     result.dir = result.scratch->path;
     if (options.log_is_directory)
         mkdir((result.dir + "/logfile.log").c_str(), 0755);
+    if (options.log_on_full_disk)
+        symlink("/dev/full", (result.dir + "/logfile.log").c_str());
 
     std::vector<std::string> env = child_environment(options);
     std::vector<char *> envp;
@@ -103,7 +105,8 @@ RunResult run_lumo16(const RunOptions &options)
     posix_spawn_file_actions_destroy(&actions);
     result.out = read_file(out_path);
     result.err = read_file(err_path);
-    result.log = read_file(result.dir + "/logfile.log");
+    if (!options.log_on_full_disk)  // reading /dev/full never ends
+        result.log = read_file(result.dir + "/logfile.log");
     return result;
 }
 

@@ -30,6 +30,7 @@ struct RunOptions {
     bool close_stdout = false;
     bool close_stderr = false;
     bool log_is_directory = false;  // makes logfile.log impossible to open
+    bool log_on_full_disk = false;  // logfile.log is /dev/full: opened, never written
     std::shared_ptr<ScratchDir> scratch;  // run where an earlier run ran
 };
 

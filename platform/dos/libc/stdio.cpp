@@ -93,7 +93,11 @@ int fflush(FILE *file)
     if (console_hold_takes(file->handle, file->buffer, count))
         return 0;
     DosResult r = dos_write(file->handle, file->buffer, count);
-    return r.failed ? EOF : 0;
+    if (r.failed || r.value < count) {
+        errno = r.failed ? dos_errno(r.value) : ENOSPC;  // DOS writes less to a full disk
+        return EOF;
+    }
+    return 0;
 }
 
 int fclose(FILE *file)

@@ -100,6 +100,7 @@ char *strerror(int error)
     case EISDIR: return (char *)"Is a directory";
     case EINVAL: return (char *)"Invalid argument";
     case EMFILE: return (char *)"Too many open files";
+    case ENOSPC: return (char *)"No space left on device";
     default: return (char *)"Unknown error";
     }
 }

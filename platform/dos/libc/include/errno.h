@@ -12,3 +12,4 @@ extern int errno;
 #define EISDIR 21
 #define EINVAL 22
 #define EMFILE 24
+#define ENOSPC 28
