@@ -8,6 +8,7 @@
 #include "base/checked_alloc.h"
 #include "base/frame.h"
 #include "base/log.h"
+#include "base/progress.h"
 #include "display/palette.h"
 #include "display/vga_driver.h"
 #include "platform/platform.h"
@@ -27,6 +28,7 @@ static void allocate_frame_rows()
 
 static void load_scene(FILE *input)
 {
+    progress_show_with(platform_show_progress);
     platform_ready_heap_for(input);
     read_scene(input);
     if (input != stdin)
@@ -35,6 +37,7 @@ static void load_scene(FILE *input)
         BuildThreads threads = {platform_thread_count(), platform_start_workers, platform_join_workers};
         build_scene_index(&threads);
     }
+    progress_end();
 }
 
 int run_program(int argc, char **argv)

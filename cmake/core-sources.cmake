@@ -2,7 +2,7 @@
 # The portable core, which every target builds the same way: the command
 # line, log, scene, tracer, display logic and renderer.
 set(LUMO16_CORE_SOURCES
-  base/checked_alloc.cpp base/frame.cpp base/log.cpp
+  base/checked_alloc.cpp base/frame.cpp base/log.cpp base/progress.cpp
   scene/decimal.cpp scene/scene_model.cpp scene/scene_reader.cpp
   trace/camera.cpp trace/hit_search.cpp trace/index/index_box.cpp trace/index/index_build.cpp trace/index/index_sah.cpp trace/index/index_sah_wide.cpp trace/exact_lanes.cpp trace/intersect.cpp trace/light_terms.cpp trace/list_batches.cpp trace/list_packets.cpp trace/four_lane_forms.cpp trace/eight_lane_forms.cpp
   trace/index/point_walks.cpp trace/index/scene_index.cpp trace/shade.cpp

@@ -40,9 +40,11 @@ set(DOS_SOURCES
   platform/dos/libc/string.cpp platform/dos/libc/x87.cpp)
 
 add_library(lumo16_dos_objects OBJECT ${DOS_SOURCES})
-# The seam and the C library run a few times a block: small, not fast,
+# The seam, the C library, the log and the progress line run a few times
+# a block, or a line: small, not fast,
 # leaves the segment room for its stack.
-file(GLOB DOS_SMALL_SOURCES ${CMAKE_SOURCE_DIR}/platform/dos/*.cpp ${CMAKE_SOURCE_DIR}/platform/dos/libc/*.cpp)
+file(GLOB DOS_SMALL_SOURCES ${CMAKE_SOURCE_DIR}/platform/dos/*.cpp ${CMAKE_SOURCE_DIR}/platform/dos/libc/*.cpp
+     ${CMAKE_SOURCE_DIR}/base/log.cpp ${CMAKE_SOURCE_DIR}/base/progress.cpp ${CMAKE_SOURCE_DIR}/app/*.cpp)
 list(REMOVE_ITEM DOS_SMALL_SOURCES ${CMAKE_SOURCE_DIR}/platform/dos/libc/x87.cpp)
 set_source_files_properties(${DOS_SMALL_SOURCES} PROPERTIES COMPILE_OPTIONS -Os)
 target_include_directories(lumo16_dos_objects PRIVATE ${CMAKE_SOURCE_DIR})

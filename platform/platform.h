@@ -44,6 +44,11 @@ void platform_join_workers();
 // keeps; elsewhere, and for a small scene or a pipe, nothing is done.
 void platform_ready_heap_for(FILE *input);
 
+// Shows a line of how far reading and indexing the scene have come, where
+// the user would look while waiting (the text screen, the terminal) and
+// never in the output or the log; null takes it away again.
+void platform_show_progress(const char *line);
+
 // Whether the tracer may build its spatial index (a switch for comparing
 // with the plain list walk, and a fallback).
 bool platform_spatial_index_enabled();

@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "base/log.h"
+#include "base/progress.h"
 #include "scene/decimal.h"
 #include "scene/scene_model.h"
 
@@ -150,6 +151,8 @@ static void read_line(char *line, ReaderState *state)
 
 // One thread reads the scene: where the C library locks the stream for
 // each call (glibc), the unlocked form saves an atomic pair on every line.
+static const char READING_STEP[] = "lines of the scene read";
+
 static char *next_line(char *line, int size, FILE *input)
 {
 #if defined(__GLIBC__)
@@ -166,8 +169,10 @@ void read_scene(FILE *input)
 
     ReaderState state = {};
     char line[LINE_BUFFER_SIZE];
+    int32_t lines = 0;
     while (next_line(line, LINE_BUFFER_SIZE, input)) {
         if (!is_skipped(line))
             read_line(line, &state);
+        progress_report(READING_STEP, ++lines, 0);
     }
 }

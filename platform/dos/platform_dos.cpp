@@ -13,8 +13,10 @@ const uint8_t VIDEO_INTERRUPT = 0x10;
 const uint8_t KEYBOARD_INTERRUPT = 0x16;
 const uint32_t VGA_WINDOW = 0xA0000;
 const uint32_t BIOS_DATA = 0x400;
-// In the BIOS data area: the text mode's rows less one and character
-// height.
+// In the BIOS data area: the text mode's columns, the cursor's row on the
+// first page, its rows less one and character height.
+const uint16_t BDA_COLUMNS = 0x4A;
+const uint16_t BDA_CURSOR_ROW = 0x51;
 const uint16_t BDA_LAST_ROW = 0x84;
 const uint16_t BDA_CHARACTER_HEIGHT = 0x85;
 const uint8_t LAST_COLOUR_TEXT_MODE = 0x03;  // modes 0-3: colour text
@@ -27,6 +29,10 @@ const uint8_t DISPLAY_VGA_COLOUR = 0x08;
 const uint8_t FONT_8X8 = 0x12;
 const uint8_t FONT_8X14 = 0x11;
 const uint8_t FONT_8X16 = 0x14;
+const uint32_t COLOUR_TEXT = 0xB8000;
+const uint32_t MONOCHROME_TEXT = 0xB0000;
+const uint8_t PLAIN_ATTRIBUTE = 0x07;
+const int PROGRESS_COLUMNS = 80;
 const char MARKER_VARIABLE[] = "LUMO16_MARKER";
 const int MARKER_NAME_SIZE = 80;
 
@@ -83,6 +89,15 @@ void restore_text_details()
     if (bios_data(BDA_LAST_ROW) != s.last_row || bios_data(BDA_CHARACTER_HEIGHT) != s.character_height)
         interrupt_call(VIDEO_INTERRUPT, 0x1100 | font_for_height(s.character_height));
     interrupt_call(VIDEO_INTERRUPT, 0x0100, 0, s.cursor_shape);
+}
+
+// The cells of the cursor's row in the text mode found at start.
+volatile uint16_t *cursor_row()
+{
+    uint32_t text = start_screen.mode == MONOCHROME_TEXT_MODE ? MONOCHROME_TEXT : COLOUR_TEXT;
+    uint32_t columns = bios_data(BDA_COLUMNS);
+    uint32_t row = bios_data(BDA_CURSOR_ROW);
+    return (volatile uint16_t *)(uintptr_t)(text + row * columns * 2 - dos_segment_base());
 }
 
 // Tells a watching harness that the program now waits for a key: the file
@@ -177,6 +192,22 @@ int platform_start()
     save_text_screen();
     dos_getenv(MARKER_VARIABLE, marker_name, MARKER_NAME_SIZE);
     return 0;
+}
+
+// Straight into the text screen, on the cursor's row, which is blank
+// again afterwards: DOS's output may be redirected, and the BIOS would
+// move the cursor. (Before the scene is read nothing is written there: the
+// cursor stands at the start of the line after the command.)
+void platform_show_progress(const char *line)
+{
+    if (!start_screen.saved)
+        return;
+    volatile uint16_t *cells = cursor_row();
+    bool ended = !line;
+    for (int i = 0; i < bios_data(BDA_COLUMNS) && i < PROGRESS_COLUMNS; ++i) {
+        ended = ended || !line[i];
+        cells[i] = (uint16_t)(PLAIN_ATTRIBUTE << 8 | (uint8_t)(ended ? ' ' : line[i]));
+    }
 }
 
 // One thread: the renderer traces every pixel itself.

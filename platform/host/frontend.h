@@ -19,6 +19,9 @@ public:
     // Waits until at least one key is appended; false when there is no
     // keyboard to wait for.
     virtual bool wait_keys(std::deque<uint8_t> *keys) = 0;
+    // A line of progress before the first picture (null: it goes), for a
+    // front end with somewhere to show it.
+    virtual void show_progress(const char *) {}
 };
 
 std::unique_ptr<Frontend> make_headless_frontend();

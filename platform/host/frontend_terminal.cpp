@@ -34,6 +34,7 @@ const int WAIT_SLICE_MS = 100;      // how often a wait looks for a resize
 const int ESCAPE_GRACE_MS = 40;     // the rest of an escape sequence arrives within this
 const int UNKNOWN_COLS = 80;  // when the terminal does not tell its size
 const int UNKNOWN_ROWS = 24;
+const double PROGRESS_AFTER_S = 0.5;  // a shorter wait needs no word
 const int ASPECT_W = 4;
 const int ASPECT_H = 3;
 // Every signal whose default ends the process, crashes among them: the
@@ -156,6 +157,7 @@ public:
     void present() override;
     void poll_keys(std::deque<uint8_t> *keys) override;
     bool wait_keys(std::deque<uint8_t> *keys) override;
+    void show_progress(const char *line) override;
 
 private:
     void activate();
@@ -173,6 +175,8 @@ private:
     std::string input_;
     std::vector<uint8_t> codes_;
     std::string out_;
+    double progress_since_ = -1;  // when the first line of progress came
+    bool progress_shown_ = false;
 };
 
 bool TerminalFrontend::open(const char *path, std::string *error)
@@ -205,6 +209,34 @@ void TerminalFrontend::activate()
     tcsetattr(fd_, TCSANOW, &raw_mode);
     write_all(ENTER_SCREEN);
     hold_stderr();
+}
+
+static double monotonic_seconds()
+{
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return (double)now.tv_sec + (double)now.tv_nsec * 1e-9;
+}
+
+// On the user's own screen, on the line the cursor is on, before the
+// picture takes the terminal over.
+void TerminalFrontend::show_progress(const char *line)
+{
+    if (active_)
+        return;
+    if (!line) {
+        if (progress_shown_)
+            write_all("\r\x1b[K");
+        progress_shown_ = false;
+        progress_since_ = -1;
+        return;
+    }
+    if (progress_since_ < 0)
+        progress_since_ = monotonic_seconds();
+    if (monotonic_seconds() - progress_since_ < PROGRESS_AFTER_S)
+        return;
+    write_all(std::string("\r") + line + "\x1b[K");
+    progress_shown_ = true;
 }
 
 TerminalFrontend::~TerminalFrontend()

@@ -16,6 +16,12 @@
 #include "platform/vga/adapter.h"
 
 // LUMO16_INDEX=off traces with the plain walk of the object list.
+void platform_show_progress(const char *line)
+{
+    if (host_console.frontend)
+        host_console.frontend->show_progress(line);
+}
+
 bool platform_spatial_index_enabled()
 {
     const char *setting = getenv("LUMO16_INDEX");

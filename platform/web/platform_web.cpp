@@ -35,6 +35,9 @@ int platform_start()
 // The module's memory is the page's: nothing to ready.
 void platform_ready_heap_for(FILE *) {}
 
+// The page tells what the program is doing itself.
+void platform_show_progress(const char *) {}
+
 bool platform_spatial_index_enabled()
 {
     const char *setting = getenv("LUMO16_INDEX");

@@ -12,12 +12,14 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 import zipfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import dosbox_harness  # noqa: E402
-from dosbox_harness import FULL_LOG, REFERENCES, ROOT, WORKERS, dos_text, driven_run, host_pictures  # noqa: E402
+from dosbox_harness import (FULL_LOG, LARGE_SCENE_SPHERES, REFERENCES, ROOT, WORKERS, cluster_scene,  # noqa: E402
+                            dos_text, driven_run, host_pictures)
 from pngread import differing_pixels, read_png  # noqa: E402
 
 CTRL_Z = b"\x1a"
@@ -28,6 +30,12 @@ PACKAGE_SCENES = ("COLOURS.SCN", "MIRRORS.SCN", "SHADOWS.SCN", "TWOBALLS.SCN")
 MANUAL_COLUMNS = 80
 HELD_BYTES = 2048  # what the program holds of its messages while the picture is shown
 MESSAGE_LINES = HELD_BYTES // len("unknown type: x\r\n") + 6  # past the hold, ending just after its wrap
+# A large scene read slowly (about 20 s at these cycles): two captures
+# while it loads.
+PROGRESS_CYCLES = "fixed 15000"
+PROGRESS_PAUSES = (2, 4)
+CELL_HEIGHT = 16
+REFUSED_WIDTH = "currently only 320-wide 8bpp modes supported"
 # 276 characters, which the reader takes in two: 255 and the rest, which
 # begins inside a number, so that a split one character off tells.
 LONG_LINE = b"x" + b" 1" * 127 + b"23 4 5 6 7 8 9 1 2 3 4\n"
@@ -84,6 +92,19 @@ def unknown_lines(count):
     return "".join(f"{letters[i % len(letters)]} 1 2 3 4 5 6 7 8 9\n" for i in range(count)).encode()
 
 
+def capture_while_loading(run):
+    run.wait(lambda: run.file("READY.TXT") is not None, "the batch at LUMO16")
+    for pause in PROGRESS_PAUSES:
+        time.sleep(pause)
+        run.capture()
+
+
+def text_rows(picture):
+    """A capture of the text screen (8 by 16 cells) as its rows' pixels."""
+    _, height, rows = picture
+    return [rows[y:y + CELL_HEIGHT] for y in range(0, height, CELL_HEIGHT)]
+
+
 def render_and_dither(run):
     run.capture_and_type(1, "d")
     run.capture_and_type(2, "q")
@@ -127,6 +148,8 @@ class DosUserTest(unittest.TestCase):
         with open(typed, "wb") as f:  # what DOS hands the program: CR LF lines
             f.write(TYPED_SCENE.replace("\n", "\r\n").encode())
         cls.typed_reference = host_pictures(typed, "320x200", "q")[0]
+        large = os.path.join(cls.work, "large.scn")
+        cluster_scene(large, LARGE_SCENE_SPHERES)
         cases = {
             "typed": (type_a_scene, "-s 320x200"),
             "after ctrl-z": (each_run_quits(3),
@@ -139,6 +162,10 @@ class DosUserTest(unittest.TestCase):
             "ends early": (quit_at_first_wait, "-s 640x480 -i TWOBALLS.SCN", "twoballs"),
             "read-only": (both_sizes_then_quit, ["-s 320x240 -i TWOBALLS.SCN", "-s 320x200 -i TWOBALLS.SCN"],
                           "twoballs", {"cdrom": True, "stderr_file": False, "after": ["TEXTINFO"]}),
+            # The mode is refused once the scene is read and indexed.
+            "progress": (capture_while_loading, "-s 640x480 -i LARGE.SCN", None,
+                         {"files": {"LARGE.SCN": large}, "cycles": PROGRESS_CYCLES, "stderr_file": False,
+                          "after": ["TEXTINFO"]}),
             # The disk fills up: the log's first write is short.
             "disk full": (lambda run: None, "-s 640x480 -i TWOBALLS.SCN", "twoballs",
                           {"before": ["DISKFULL"], "stderr_file": False, "after": ["TEXTINFO"]}),
@@ -237,6 +264,23 @@ class DosUserTest(unittest.TestCase):
                  "initializing graphics: 640x480 8bpp", "currently only 320-wide 8bpp modes supported"]
         shown = r["screen"]["lines"]
         self.assertIn(lines, [shown[i:i + len(lines)] for i in range(len(shown))], shown)
+
+    def test_a_large_scene_shows_how_far_it_has_loaded_on_the_text_screen_only(self):
+        r = self.result("progress")
+        self.assertEqual(r["status"], 1)
+        self.assertEqual(r["stdout"], "")
+        self.assertEqual(r["log"], "starting lumo16\nloading scene file\ninitializing graphics: 640x480 8bpp\n")
+        # Between the captures only the progress line moved on, and it was
+        # there in both.
+        first, second = (text_rows(p) for p in r["pictures"])
+        changed = [row for row in range(len(first)) if first[row] != second[row]]
+        self.assertEqual(len(changed), 1, changed)
+        row = changed[0]
+        blank = first[-1]
+        self.assertNotEqual(first[row], blank)
+        self.assertNotEqual(second[row], blank)
+        # The cursor stayed where it was: the refusal comes on that line.
+        self.assertEqual(r["screen"]["lines"][row], REFUSED_WIDTH)
 
     def test_a_message_before_the_picture_is_readable_after_the_end(self):
         r = self.result("unknown type")

@@ -224,15 +224,19 @@ class DosRun:
             return False
         wait_for(holds, what)
 
-    def capture_and_type(self, count, key, marker="MARK.TXT"):
-        """At the count-th wait for a key: capture the screen, then type."""
-        self.wait(lambda: self.blocks(marker) >= count, f"wait number {count} ({marker})")
+    def capture(self):
+        """DOSBox's capture of the screen as it is now (Ctrl-F5)."""
         self.focus()
         before = len(self.captured())
         self.xdotool("keydown", "--window", self.window, "ctrl", "key", "--window", self.window, "F5",
                      "keyup", "--window", self.window, "ctrl")
         self.wait(lambda: len(self.captured()) > before, "a capture")
         time.sleep(0.2)  # the PNG is complete once DOSBox has closed it
+
+    def capture_and_type(self, count, key, marker="MARK.TXT"):
+        """At the count-th wait for a key: capture the screen, then type."""
+        self.wait(lambda: self.blocks(marker) >= count, f"wait number {count} ({marker})")
+        self.capture()
         self.xdotool("key", "--window", self.window, key)
 
     def press_at(self, count, key, marker="MARK.TXT"):

@@ -18,6 +18,7 @@ import subprocess
 import sys
 import tempfile
 import termios
+import threading
 import time
 import unittest
 
@@ -289,7 +290,9 @@ class TerminalRun:
     scene on standard input."""
 
     def __init__(self, work, scene, args=(), keys=None, rows=24, cols=80, ignored=(), job_control=False,
-                 stderr_on_terminal=False, extra_env=None, stderr_file=None):
+                 stderr_on_terminal=False, extra_env=None, stderr_file=None, trickle=None):
+        """`trickle`: chunks of the scene, sent through a pipe a tenth of
+        a second apart instead of the file `scene`."""
         self.master, self.slave = pty.openpty()
         fcntl.ioctl(self.slave, termios.TIOCSWINSZ, struct.pack("HHHH", rows, cols, 0, 0))
         self.mode_before = termios.tcgetattr(self.slave)
@@ -310,7 +313,19 @@ class TerminalRun:
             for sig in ignored:
                 signal.signal(sig, signal.SIG_IGN)
 
-        self.scene = open(scene, "rb")
+        if trickle is None:
+            self.scene = open(scene, "rb")
+        else:
+            read_end, write_end = os.pipe()
+            self.scene = os.fdopen(read_end, "rb")
+
+            def send():
+                with os.fdopen(write_end, "wb") as pipe:
+                    for chunk in trickle:
+                        pipe.write(chunk)
+                        pipe.flush()
+                        time.sleep(0.1)
+            threading.Thread(target=send, daemon=True).start()
         self.work = work
         command = [LUMO16] + list(args)
         if job_control:
@@ -532,6 +547,24 @@ class TerminalTest(unittest.TestCase):
         self.assertIn("unknown type: x\n", written)
         self.assertTrue(written.endswith("rendering done\n"), written)
         self.assert_quits_cleanly(run)
+
+    def test_a_scene_slow_to_read_shows_its_progress_on_the_terminal_only(self):
+        # Ten chunks of 1024 lines over a second: the
+        # progress shows on the terminal's own line, then goes; nothing
+        # reaches standard error or the log.
+        with open(TWO_BALLS, "rb") as f:
+            scene = f.read()
+        line = b"s 0 0 0  0.1  1 1 1  10 0\n"
+        run = TerminalRun(self.work, None, args=["-s", "640x480"], trickle=[scene] + [line * 1024] * 10)
+        status, err = run.finish()
+        self.assertEqual(status, 1)
+        self.assertEqual(err, "currently only 320-wide 8bpp modes supported\n")
+        shown = re.findall(rb"\rlines of the scene read: (\d+)\x1b\[K", run.output)
+        self.assertTrue(shown, run.output)
+        self.assertEqual(shown, sorted(shown, key=int))
+        self.assertTrue(run.output.endswith(b"\r\x1b[K"), run.output[-40:])
+        with open(os.path.join(self.work, "logfile.log")) as f:
+            self.assertNotIn("lines of the scene", f.read())
 
     def test_refused_size_leaves_the_terminal_untouched(self):
         run = TerminalRun(self.work, TWO_BALLS, args=["-s", "640x480"])

@@ -7,6 +7,7 @@
 #include <string.h>
 
 #include "base/checked_alloc.h"
+#include "base/progress.h"
 #include "trace/exact_lanes.h"
 #include "trace/list_batches.h"
 #include "trace/index/index_box.h"
@@ -173,6 +174,15 @@ __attribute__((noinline)) SahParts split_items(IndexedObject *items, int32_t cou
     return parts;
 }
 
+// A build on one thread (DOS's) tells how many spheres have their leaf.
+const char INDEXING_STEP[] = "indexing the spheres";
+
+struct BuildProgress {
+    bool shown;
+    int32_t placed;
+};
+BuildProgress build_progress;
+
 // Builds the subtree of spheres[first, first + count) from node `index` on;
 // `area` is half the surface of its box. With `deferred`, a subtree at its
 // depth is left as a task instead.
@@ -184,8 +194,11 @@ void build_binary(BinaryTree *tree, int32_t first, int32_t count, float area, in
         return;
     }
     tree->nodes[index] = {first, count, 0, area};
-    if (count <= LEAF_SIZE)
+    if (count <= LEAF_SIZE) {
+        if (build_progress.shown)
+            progress_report(INDEXING_STEP, build_progress.placed += count, scene_index.sphere_count);
         return;
+    }
     SahParts parts = split_items(scene_index.spheres + first, count, depth);
     int32_t split = parts.first;
     // The first child follows its parent; the second comes after the
@@ -221,7 +234,9 @@ void build_tree(BinaryTree *tree, const BuildThreads *threads)
 {
     int32_t count = scene_index.sphere_count;
     if (!threads || threads->count <= 1) {
+        build_progress = {true, 0};
         build_binary(tree, 0, count, sah_area(scene_index.spheres, count), 0, 0, nullptr);
+        build_progress = {};
         return;
     }
     DeferredTasks deferred = {0, nullptr, 0};

@@ -13,9 +13,12 @@
 
 namespace {
 
-// Small: eight of them share the 64 KiB segment with the program.
+// Small: seven of them share the 64 KiB segment with the program. At most
+// six are open at once: the standard three, the log, the scene, and a
+// harness's file for standard error (its marker file comes once the scene
+// is closed).
 const int BUFFER_SIZE = 256;
-const int MAX_FILES = 8;
+const int MAX_FILES = 7;
 const char END_OF_TEXT = 0x1A;
 
 }  // namespace
