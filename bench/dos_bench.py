@@ -7,8 +7,11 @@ from the program's start to its first key wait (the render) and from d to
 the next wait (one dither), via LUMO16_MARKER, for this LUMO16.COM and an
 earlier one, interleaved, with the ratios.
 
-usage: bench/dos_bench.py NEW.COM EARLIER [--runs N]
+usage: bench/dos_bench.py NEW.COM EARLIER [--runs N] [--new-dosbox DOSBOX]
   EARLIER: a LUMO16.COM, or a commit to build one from (git worktree)
+  --new-dosbox: run NEW.COM in this DOSBox (the earlier one stays in
+  Debian's), e.g. the one whose DOS runs in virtual 8086 mode under VCPI
+  (tools/build_v86_dosbox.sh)
 """
 import argparse
 import os
@@ -48,9 +51,9 @@ def build_earlier(commit, work):
         subprocess.run(["git", "-C", ROOT, "worktree", "remove", "--force", tree], capture_output=True)
 
 
-def timed_run(com, scene_path, dos_name, size):
+def timed_run(com, scene_path, dos_name, size, dosbox=None):
     """Seconds to the first key wait, and from d to the next."""
-    run = DosRun(f"-s {size} -i {dos_name}", files={dos_name: scene_path}, com=com, cycles=CYCLES)
+    run = DosRun(f"-s {size} -i {dos_name}", files={dos_name: scene_path}, com=com, cycles=CYCLES, dosbox=dosbox)
     try:
         wait_for(lambda: run.file("READY.TXT") is not None, "the batch at LUMO16")
         started = time.monotonic()
@@ -75,19 +78,21 @@ def main():
     parser.add_argument("new")
     parser.add_argument("earlier")
     parser.add_argument("--runs", type=int, default=1)
+    parser.add_argument("--new-dosbox")
     args = parser.parse_args()
     work = tempfile.mkdtemp(prefix="lumo16-dos-bench-")
     try:
         earlier = args.earlier if os.path.isfile(args.earlier) else build_earlier(args.earlier, work)
         dosbox_harness.COM = os.path.abspath(args.new)
-        print(f"DOSBox cycles={CYCLES}, normal core; medians of {args.runs} interleaved run(s); seconds")
+        print(f"DOSBox cycles={CYCLES}, normal core; medians of {args.runs} interleaved run(s); seconds"
+              + (f"; the new one in {args.new_dosbox}" if args.new_dosbox else ""))
         print(f"{'scene':<14}{'size':<9}{'render':>8}{'earlier':>9}{'ratio':>7}{'dither':>9}{'earlier':>9}{'ratio':>7}")
         for scene_path, dos_name in SCENES:
             for size in SIZES:
                 new, old = [], []
                 for _ in range(args.runs):
                     old.append(timed_run(earlier, scene_path, dos_name, size))
-                    new.append(timed_run(os.path.abspath(args.new), scene_path, dos_name, size))
+                    new.append(timed_run(os.path.abspath(args.new), scene_path, dos_name, size, args.new_dosbox))
                 nr, nd = (statistics.median(t[i] for t in new) for i in (0, 1))
                 orr, od = (statistics.median(t[i] for t in old) for i in (0, 1))
                 print(f"{dos_name:<14}{size:<9}{nr:8.2f}{orr:9.2f}{nr / orr:7.2f}{nd:9.2f}{od:9.2f}{nd / od:7.2f}",

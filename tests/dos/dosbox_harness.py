@@ -147,14 +147,15 @@ class DosRun:
     """One run of LUMO16.COM in a DOSBox of its own."""
 
     def __init__(self, arguments, scene=None, files=None, memory=None, xms=True, machine="svga_s3",
-                 cdrom=False, com=None, cycles="max", **batch_options):
+                 cdrom=False, com=None, cycles="max", dosbox=None, **batch_options):
         """`arguments`: one string, or a list for runs one after another;
         `files`: DOS name -> host path; `memory`: DOSBox's memsize in MiB;
         `xms`: whether DOSBox offers its XMS driver; `machine`: DOSBox's
         video card; `cdrom`: LUMO16.COM and its scene on a read-only D:,
         the current drive of the runs; `com`: None for LUMO16.COM on the
         drive, its path for another one, or False when `files` bring it;
-        `cycles`: DOSBox's CPU speed ("fixed 30000": about a 486DX2-66).
+        `cycles`: DOSBox's CPU speed ("fixed 30000": about a 486DX2-66);
+        `dosbox`: the DOSBox to run, when not the module's DOSBOX.
         The rest goes to batch()."""
         self.work = tempfile.mkdtemp(prefix="lumo16-dosbox-")
         self.drive = os.path.join(self.work, "c")
@@ -185,7 +186,7 @@ class DosRun:
         self.xvfb, self.display = start_xvfb("800x600x24")
         self.env = dict(os.environ, DISPLAY=self.display, SDL_AUDIODRIVER="dummy")
         self.started = time.monotonic()
-        self.dosbox = subprocess.Popen([DOSBOX, "-conf", config], env=self.env,
+        self.dosbox = subprocess.Popen([dosbox or DOSBOX, "-conf", config], env=self.env,
                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.window = None
 
