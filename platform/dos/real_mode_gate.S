@@ -13,6 +13,7 @@
     .set TSS_SELECTOR, 0x18
     .set VCPI_SWITCH, 0xDE0C
     .set V86_FLAGS, 0x00023002      # VM, IOPL 3, interrupts off
+    .set TSS_BUSY, 0x02             # in the TSS descriptor's type
 
     # RealModeRegisters
     .set R_EAX, 0
@@ -117,6 +118,7 @@ in_v86:
     .globl  vcpi_back_to_protected_mode
 vcpi_back_to_protected_mode:
     cli
+    andb    $~TSS_BUSY, vcpi_gdt + TSS_SELECTOR + 5   # LTR takes only an available TSS
     movl    vcpi_switch_linear, %esi
     movw    $VCPI_SWITCH, %ax
     int     $0x67
@@ -128,6 +130,7 @@ in_protected_mode_again:
     movw    %ax, %gs
     movw    %ax, %ss
     movl    gate_saved_esp, %esp
+    clts                            # a server's lazy FPU switching: not ours
     movb    $1, in_protected_mode
     jmp     gate_done
 

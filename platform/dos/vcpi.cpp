@@ -90,7 +90,6 @@ struct PageRun {
     uint32_t count;
 };
 
-alignas(8) uint32_t gdt[GDT_ENTRIES * 2];
 TableImage gdtr;
 TableImage idtr;
 uint32_t tables_linear;
@@ -102,6 +101,9 @@ bool active;
 }  // namespace
 
 extern "C" {
+// The GDT: null, our code, our data, our TSS, the server's three. The gate
+// marks its TSS available before each switch.
+alignas(8) uint32_t vcpi_gdt[GDT_ENTRIES * 2];
 extern SwitchBlock vcpi_switch_block;
 extern uint32_t vcpi_switch_linear;
 extern FarEntry vcpi_entry;
@@ -151,7 +153,7 @@ uint32_t physical_address(uint32_t linear)
 
 void set_descriptor(uint16_t selector, uint32_t base, uint32_t limit, uint8_t access, uint8_t flags)
 {
-    uint32_t *d = &gdt[selector / 4];
+    uint32_t *d = &vcpi_gdt[selector / 4];
     d[0] = (limit & 0xFFFF) | base << 16;
     d[1] = (base >> 16 & 0xFF) | (uint32_t)access << 8 | (limit & 0xF0000) | (uint32_t)flags << 20 |
            (base & 0xFF000000);
@@ -198,7 +200,7 @@ bool make_tables()
     tables_linear = ((uint32_t)block.value * PARAGRAPH + PAGE - 1) & ~(PAGE - 1);
     for (uint32_t at = 0; at < TABLES_SIZE; at += 4)
         poke32(tables_linear + at, 0);
-    RealModeRegisters r = {VCPI_INTERFACE, 0, 0, 0, (uint32_t)(uintptr_t)&gdt[SERVER_SELECTOR / 4], 0,
+    RealModeRegisters r = {VCPI_INTERFACE, 0, 0, 0, (uint32_t)(uintptr_t)&vcpi_gdt[SERVER_SELECTOR / 4], 0,
                            (uint16_t)((tables_linear + FIRST_TABLE) >> 4), 0};
     real_mode_interrupt(EMS_INTERRUPT, &r);
     if (!vcpi_ok(r))
@@ -273,7 +275,7 @@ extern "C" bool vcpi_start()
     }
     fill_idt();
     fill_gdt();
-    gdtr = {GDT_ENTRIES * 8 - 1, linear_of(gdt)};
+    gdtr = {GDT_ENTRIES * 8 - 1, linear_of(vcpi_gdt)};
     idtr = {IDT_VECTORS * 8 - 1, tables_linear + IDT};
     vcpi_switch_block.cr3 = physical_address(tables_linear + DIRECTORY);
     vcpi_switch_block.gdtr_linear = linear_of(&gdtr);
