@@ -35,7 +35,7 @@ set(DOS_SOURCES
   ${LUMO16_CORE_SOURCES} app/main.cpp
   platform/dos/crt0.S platform/dos/real_mode.cpp platform/dos/real_mode_gate.S platform/dos/protected_mode_interrupts.S
   platform/dos/break_handler.cpp platform/dos/console_hold.cpp platform/dos/dos.cpp platform/dos/dos_start.cpp
-  platform/dos/platform_dos.cpp platform/dos/vcpi.cpp platform/dos/xms.cpp
+  platform/dos/platform_dos.cpp platform/dos/protected_mode_fault.cpp platform/dos/vcpi.cpp platform/dos/xms.cpp
   platform/dos/libc/math.cpp platform/dos/libc/stdio.cpp platform/dos/libc/stdlib.cpp
   platform/dos/libc/string.cpp platform/dos/libc/x87.cpp)
 

@@ -1,9 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "platform/dos/vcpi.h"
 
-#include <stdio.h>
-#include <stdlib.h>
-
 #include "platform/dos/dos.h"
 #include "platform/dos/real_mode.h"
 
@@ -61,7 +58,6 @@ const char NO_VCPI[] =
     "(a Windows DOS box, or a memory manager loaded with NOVCPI); load the memory\r\n"
     "manager with VCPI, or boot without one\r\n";
 const char NO_ROOM[] = "lumo16: not enough conventional memory for the protected mode tables\r\n";
-const int FAULT_STATUS = 3;
 
 struct SwitchBlock {
     uint32_t cr3;
@@ -332,13 +328,4 @@ extern "C" void vcpi_release()
         for (uint32_t page = 0; page < runs[i].count; ++page)
             interrupt_call(EMS_INTERRUPT, VCPI_FREE_PAGE, 0, 0, runs[i].first + page * PAGE);
     run_count = 0;
-}
-
-// A CPU exception in protected mode (protected_mode_interrupts.S): the
-// text mode back, a message, and the way out that gives everything back.
-extern "C" [[noreturn]] void protected_mode_fault(uint32_t vector)
-{
-    dos_text_mode_back();
-    fprintf(stderr, "lumo16: stopped by CPU exception %d in protected mode; please report it\n", (int)vector);
-    exit(FAULT_STATUS);
 }
