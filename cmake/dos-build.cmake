@@ -45,7 +45,8 @@ add_library(lumo16_dos_objects OBJECT ${DOS_SOURCES})
 # leaves the segment room for its stack.
 file(GLOB DOS_SMALL_SOURCES ${CMAKE_SOURCE_DIR}/platform/dos/*.cpp ${CMAKE_SOURCE_DIR}/platform/dos/libc/*.cpp
      ${CMAKE_SOURCE_DIR}/base/log.cpp ${CMAKE_SOURCE_DIR}/base/progress.cpp ${CMAKE_SOURCE_DIR}/app/*.cpp)
-list(REMOVE_ITEM DOS_SMALL_SOURCES ${CMAKE_SOURCE_DIR}/platform/dos/libc/x87.cpp)
+list(REMOVE_ITEM DOS_SMALL_SOURCES ${CMAKE_SOURCE_DIR}/platform/dos/libc/x87.cpp
+     ${CMAKE_SOURCE_DIR}/platform/dos/libc/string.cpp)
 set_source_files_properties(${DOS_SMALL_SOURCES} PROPERTIES COMPILE_OPTIONS -Os)
 target_include_directories(lumo16_dos_objects PRIVATE ${CMAKE_SOURCE_DIR})
 # Our C library's headers, and of the compiler's own only the freestanding ones.

@@ -111,19 +111,27 @@ int fclose(FILE *file)
     return 0;
 }
 
-int fgetc(FILE *file)
+// The next buffer's worth from DOS; false at the end.
+static bool refill(FILE *file)
 {
-    if (file->count == 0) {
-        if (file->at_end)
-            return EOF;
-        DosResult r = dos_read(file->handle, file->buffer, BUFFER_SIZE);
-        if (r.failed || r.value == 0) {
-            file->at_end = true;
-            return EOF;
-        }
-        file->count = r.value;
-        file->position = 0;
+    if (file->at_end)
+        return false;
+    DosResult r = dos_read(file->handle, file->buffer, BUFFER_SIZE);
+    if (r.failed || r.value == 0) {
+        file->at_end = true;
+        return false;
     }
+    file->count = r.value;
+    file->position = 0;
+    return true;
+}
+
+// Inline in fgets even where the C library is compiled for size: a large
+// scene is read a byte at a time.
+__attribute__((always_inline)) static inline int next_byte(FILE *file)
+{
+    if (file->count == 0 && !refill(file))
+        return EOF;
     --file->count;
     char c = file->buffer[file->position++];
     if (c == END_OF_TEXT && file->text) {
@@ -134,11 +142,16 @@ int fgetc(FILE *file)
     return (unsigned char)c;
 }
 
+int fgetc(FILE *file)
+{
+    return next_byte(file);
+}
+
 char *fgets(char *buffer, int size, FILE *file)
 {
     int n = 0;
     while (n < size - 1) {
-        int c = fgetc(file);
+        int c = next_byte(file);
         if (c == EOF)
             break;
         buffer[n++] = (char)c;
