@@ -107,7 +107,8 @@ class DosBoxTest(unittest.TestCase):
                          dos_text("currently only 320-wide 8bpp modes supported\n"))
         # Under a memory manager without XMS, its VCPI server has the
         # extended memory: the mode is refused, as with XMS.
-        without_xms = results["refused width"] if dosbox_harness.V86 else {
+        refused_width = {key: results["refused width"][key] for key in ("status", "stderr", "log")}
+        without_xms = refused_width if dosbox_harness.V86 else {
             "status": 1, "stderr": dos_text("malloc failed: Cannot allocate memory\n"), "log": "starting lumo16\n"}
         for name, expected in (("too large without XMS", without_xms), ("too large for all memory", {
                 "status": 1, "stderr": dos_text("malloc failed: Cannot allocate memory\n"),

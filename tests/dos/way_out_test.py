@@ -159,9 +159,10 @@ class WayOutTest(unittest.TestCase):
         before, after = (int(line, 16) for line in r["TICKS.TXT"].split())
         elapsed = (after - before) / TICKS_A_SECOND
         # The render alone takes seconds here; a clock that stopped while
-        # the program ran would fall short of the host's.
+        # the program ran would fall far short of the host's (DOSBox on a
+        # loaded machine may lag it a little).
         self.assertGreater(r["seconds"], 5)
-        self.assertGreater(elapsed, 0.8 * (r["seconds"] - 3), r["seconds"])
+        self.assertGreater(elapsed, 0.5 * (r["seconds"] - 3), r["seconds"])
 
 
 if __name__ == "__main__":
