@@ -81,6 +81,10 @@ class WayOutTest(unittest.TestCase):
                             {"cycles": SLOW_CYCLES, "before": ["TICKS"], "after": ["TICKS"]}),
         }
         if dosbox_harness.V86:
+            # Without XMS the memory is the VCPI server's pages, given back
+            # from virtual 8086 mode at a Ctrl+C.
+            drive, arguments, scene, options = cases["ctrl+c"]
+            cases["ctrl+c, VCPI pages"] = (drive, arguments, scene, dict(options, xms=False))
             cases["no vcpi"] = (nothing, "-h", None, {"before": ["NOVCPI"], "stderr_file": False,
                                                        "after": ["TEXTINFO"]})
             for vector in FAULTS:
@@ -127,6 +131,10 @@ class WayOutTest(unittest.TestCase):
         self.assertEqual(self.result("escape")["status"], 0)
         self.assertEqual(self.result("error")["status"], 1)
         self.assertEqual(self.result("ctrl+c")["status"], 255, "ended by DOS at the Ctrl+C")
+        if dosbox_harness.V86:
+            r = self.result("ctrl+c, VCPI pages")
+            self.assertEqual(r["status"], 255)
+            self.assert_memory_given_back(r)
 
     def test_a_fault_in_protected_mode_ends_the_run_with_everything_given_back(self):
         if not dosbox_harness.V86:
