@@ -5,17 +5,16 @@
 # a message and the text mode back (protected_mode_fault in vcpi.cpp).
 # The 8259's vectors may be the exceptions' own (IRQ 0-7 at 08h-0Fh): the
 # master's in-service register tells an interrupt from an exception there.
+#include "platform/dos/real_mode.h"
+#include "platform/dos/vcpi_selectors.h"
     .code16
 
-    .set DATA_SELECTOR, 0x10
     .set STACK_TOP, 0xFFF0
     .set PIC_MASTER_COMMAND, 0x20
     .set READ_IN_SERVICE, 0x0B
     .set READ_REQUESTS, 0x0A
     .set SPURIOUS_IRQ, 7
     .set UNEXPECTED_VECTOR, 0x100
-    .set REGISTERS_SIZE, 28         # RealModeRegisters
-    .set REGISTERS_ES, 24
 
     .section .text.protected_mode_interrupts, "ax"
 
@@ -56,7 +55,7 @@ exception_common:
     pushl   %eax
     pushl   %ecx
     pushw   %ds
-    movw    $DATA_SELECTOR, %ax
+    movw    $VCPI_DATA_SELECTOR, %ax
     movw    %ax, %ds
     movw    10(%esp), %cx
     subw    pic_master_base, %cx
@@ -88,7 +87,7 @@ not_in_service:
 # No return from here: our segments and a fresh stack, then the report.
 a_fault:
     movzwl  10(%esp), %ecx
-    movw    $DATA_SELECTOR, %ax
+    movw    $VCPI_DATA_SELECTOR, %ax
     movw    %ax, %es
     movw    %ax, %fs
     movw    %ax, %gs
@@ -103,7 +102,7 @@ irq_common:
     pushal
     pushw   %ds
     pushw   %es
-    movw    $DATA_SELECTOR, %ax
+    movw    $VCPI_DATA_SELECTOR, %ax
     movw    %ax, %ds
     movw    %ax, %es
     movzwl  36(%esp), %eax
@@ -113,14 +112,14 @@ irq_common:
     movzbl  pic_slave_base, %edx
     subb    $8, %al
 1:  addl    %edx, %eax              # the vector in virtual 8086 mode
-    subl    $REGISTERS_SIZE, %esp
+    subl    $REAL_MODE_SIZE, %esp
     movw    program_segment, %dx
-    movw    %dx, REGISTERS_ES(%esp)
+    movw    %dx, REAL_MODE_ES(%esp)
     movl    %esp, %edx
     pushl   %edx
     pushl   %eax
     calll   real_mode_interrupt
-    addl    $REGISTERS_SIZE + 8, %esp
+    addl    $REAL_MODE_SIZE + 8, %esp
     popw    %es
     popw    %ds
     popal

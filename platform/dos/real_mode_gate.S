@@ -6,24 +6,24 @@
 # there through the server's entry, the call, and int 67h AX=DE0Ch back.
 # Interrupts stay off from the call's choice of vector to the return to
 # protected mode, so an interrupt reflected meanwhile cannot change either.
+#include "platform/dos/real_mode.h"
+#include "platform/dos/vcpi_selectors.h"
     .code16
 
-    .set CODE_SELECTOR, 0x08
-    .set DATA_SELECTOR, 0x10
-    .set TSS_SELECTOR, 0x18
     .set VCPI_SWITCH, 0xDE0C
     .set V86_FLAGS, 0x00023002      # VM, IOPL 3, interrupts off
     .set TSS_BUSY, 0x02             # in the TSS descriptor's type
 
-    # RealModeRegisters
-    .set R_EAX, 0
-    .set R_EBX, 4
-    .set R_ECX, 8
-    .set R_EDX, 12
-    .set R_ESI, 16
-    .set R_EDI, 20
-    .set R_ES, 24
-    .set R_FLAGS, 26
+# What the C++ caller keeps (cdecl) and its interrupt flag, with
+# interrupts off from here: gate_done gives them back.
+.macro hold_callers_state
+    pushl   %ebp
+    pushl   %ebx
+    pushl   %esi
+    pushl   %edi
+    pushfl
+    cli
+.endm
 
     .section .text.real_mode_gate, "ax"
 
@@ -39,12 +39,7 @@ real_mode_far_call:
     movb    $1, %cl
 
 gate:
-    pushl   %ebp
-    pushl   %ebx
-    pushl   %esi
-    pushl   %edi
-    pushfl
-    cli
+    hold_callers_state
     movl    24(%esp), %eax
     movl    %eax, far_target
     movb    %al, .Linterrupt + 1
@@ -66,13 +61,13 @@ gate_done:
 call_in_real_mode:
     movw    gate_registers, %bp
     pushw   %bp
-    movw    R_ES(%bp), %es
-    movl    R_EAX(%bp), %eax
-    movl    R_EBX(%bp), %ebx
-    movl    R_ECX(%bp), %ecx
-    movl    R_EDX(%bp), %edx
-    movl    R_ESI(%bp), %esi
-    movl    R_EDI(%bp), %edi
+    movw    REAL_MODE_ES(%bp), %es
+    movl    REAL_MODE_EAX(%bp), %eax
+    movl    REAL_MODE_EBX(%bp), %ebx
+    movl    REAL_MODE_ECX(%bp), %ecx
+    movl    REAL_MODE_EDX(%bp), %edx
+    movl    REAL_MODE_ESI(%bp), %esi
+    movl    REAL_MODE_EDI(%bp), %edi
     cmpb    $0, far_call_wanted
     jne     1f
 .Linterrupt:
@@ -82,14 +77,14 @@ call_in_real_mode:
 2:  pushfw
     movw    %sp, %bp
     movw    2(%bp), %bp
-    movl    %eax, R_EAX(%bp)
-    movl    %ebx, R_EBX(%bp)
-    movl    %ecx, R_ECX(%bp)
-    movl    %edx, R_EDX(%bp)
-    movl    %esi, R_ESI(%bp)
-    movl    %edi, R_EDI(%bp)
-    movw    %es, R_ES(%bp)
-    popw    R_FLAGS(%bp)
+    movl    %eax, REAL_MODE_EAX(%bp)
+    movl    %ebx, REAL_MODE_EBX(%bp)
+    movl    %ecx, REAL_MODE_ECX(%bp)
+    movl    %edx, REAL_MODE_EDX(%bp)
+    movl    %esi, REAL_MODE_ESI(%bp)
+    movl    %edi, REAL_MODE_EDI(%bp)
+    movw    %es, REAL_MODE_ES(%bp)
+    popw    REAL_MODE_FLAGS(%bp)
     popw    %bp
     pushw   %ds                     # the compiled code takes ES = DS
     popw    %es
@@ -118,12 +113,12 @@ in_v86:
     .globl  vcpi_back_to_protected_mode
 vcpi_back_to_protected_mode:
     cli
-    andb    $~TSS_BUSY, vcpi_gdt + TSS_SELECTOR + 5   # LTR takes only an available TSS
+    andb    $~TSS_BUSY, vcpi_gdt + VCPI_TSS_SELECTOR + 5   # LTR takes only an available TSS
     movl    vcpi_switch_linear, %esi
     movw    $VCPI_SWITCH, %ax
     int     $0x67
 in_protected_mode_again:
-    movw    $DATA_SELECTOR, %ax
+    movw    $VCPI_DATA_SELECTOR, %ax
     movw    %ax, %ds
     movw    %ax, %es
     movw    %ax, %fs
@@ -134,16 +129,11 @@ in_protected_mode_again:
     movb    $1, in_protected_mode
     jmp     gate_done
 
-# int vcpi_enter_protected_mode(void): from virtual 8086 mode, once the
+# void vcpi_enter_protected_mode(void): from virtual 8086 mode, once the
 # tables are ready; returns in protected mode, interrupts as they were.
     .globl vcpi_enter_protected_mode
 vcpi_enter_protected_mode:
-    pushl   %ebp
-    pushl   %ebx
-    pushl   %esi
-    pushl   %edi
-    pushfl
-    cli
+    hold_callers_state
     movl    %esp, gate_saved_esp
     jmp     vcpi_back_to_protected_mode
 
@@ -180,8 +170,8 @@ vcpi_switch_block:
     .long   0
     .long   0
     .word   0
-    .word   TSS_SELECTOR
+    .word   VCPI_TSS_SELECTOR
     .long   in_protected_mode_again
-    .word   CODE_SELECTOR
+    .word   VCPI_CODE_SELECTOR
 
     .section .note.GNU-stack, "", @progbits

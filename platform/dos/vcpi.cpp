@@ -3,6 +3,7 @@
 
 #include "platform/dos/dos.h"
 #include "platform/dos/real_mode.h"
+#include "platform/dos/vcpi_selectors.h"
 
 namespace {
 
@@ -27,11 +28,11 @@ const uint32_t PARAGRAPH = 16;
 // The server's table maps the first 4 MiB; extended memory goes above.
 const uint32_t WINDOW = 1u << TABLE_SHIFT;
 
-const uint16_t CODE_SELECTOR = 0x08;
-const uint16_t DATA_SELECTOR = 0x10;
-const uint16_t TSS_SELECTOR = 0x18;
-const uint16_t SERVER_SELECTOR = 0x20;  // and the two after it: the server's
-const int GDT_ENTRIES = 7;
+const uint16_t CODE_SELECTOR = VCPI_CODE_SELECTOR;
+const uint16_t DATA_SELECTOR = VCPI_DATA_SELECTOR;
+const uint16_t TSS_SELECTOR = VCPI_TSS_SELECTOR;
+const uint16_t SERVER_SELECTOR = VCPI_SERVER_SELECTOR;
+const int GDT_ENTRIES = VCPI_GDT_ENTRIES;
 const uint8_t CODE_ACCESS = 0x9A;   // present, ring 0, execute/read
 const uint8_t DATA_ACCESS = 0x92;   // present, ring 0, read/write
 const uint8_t TSS_ACCESS = 0x89;    // present, available 32-bit TSS

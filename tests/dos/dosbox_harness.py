@@ -123,10 +123,11 @@ def dos_tools():
 def assemble_tools():
     tools = {}
     folder = tempfile.mkdtemp(prefix="lumo16-dos-tools-")
-    for source in sorted(os.listdir(os.path.join(ROOT, "tests", "dos", "tools"))):
+    sources = os.path.join(ROOT, "tests", "dos", "tools")
+    for source in sorted(n for n in os.listdir(sources) if n.endswith(".s")):  # resident.inc is included
         stem = source[:-2]
         obj, com = os.path.join(folder, stem + ".o"), os.path.join(folder, stem.upper() + ".COM")
-        subprocess.run(["as", "--32", "-o", obj, os.path.join(ROOT, "tests", "dos", "tools", source)], check=True)
+        subprocess.run(["as", "--32", "-I", sources, "-o", obj, os.path.join(sources, source)], check=True)
         subprocess.run(["ld", "-m", "elf_i386", "-Ttext=0x100", "--oformat=binary", "-e", "_start", "-o", com, obj],
                        check=True)
         tools[stem.upper() + ".COM"] = com

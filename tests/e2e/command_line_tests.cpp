@@ -107,32 +107,33 @@ TEST(CommandLineTest, SceneFromStandardInput)
     EXPECT_EQ(r.log, FULL_LOG);
 }
 
-TEST(CommandLineTest, UnopenableLogGoesToStandardError)
+// A log that cannot be opened, or whose disk is full, goes to standard
+// error with the message that says so first and nothing lost.
+TEST(CommandLineTest, ALogThatCannotBeWrittenGoesToStandardError)
 {
-    RunOptions options;
-    options.args = {"-s", "640x480"};
-    options.log_is_directory = true;
-    RunResult r = run_lumo16(options);
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "failed to open log file, logging to stderr\n"
-                     "starting lumo16\n"
-                     "loading scene file\n"
-                     "initializing graphics: 640x480 8bpp\n"
-                     "currently only 320-wide 8bpp modes supported\n");
-}
-
-TEST(CommandLineTest, LogOnAFullDiskGoesToStandardErrorWithNothingLost)
-{
-    RunOptions options;
-    options.args = {"-s", "640x480"};
-    options.log_on_full_disk = true;
-    RunResult r = run_lumo16(options);
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "failed to write log file, logging to stderr\n"
-                     "starting lumo16\n"
-                     "loading scene file\n"
-                     "initializing graphics: 640x480 8bpp\n"
-                     "currently only 320-wide 8bpp modes supported\n");
+    const std::string REST = "starting lumo16\n"
+                             "loading scene file\n"
+                             "initializing graphics: 640x480 8bpp\n"
+                             "currently only 320-wide 8bpp modes supported\n";
+    struct Case {
+        const char *name;
+        bool directory;
+        bool full_disk;
+        const char *first_line;
+    } cases[] = {
+        {"unopenable", true, false, "failed to open log file, logging to stderr\n"},
+        {"full disk", false, true, "failed to write log file, logging to stderr\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        RunOptions options;
+        options.args = {"-s", "640x480"};
+        options.log_is_directory = c.directory;
+        options.log_on_full_disk = c.full_disk;
+        RunResult r = run_lumo16(options);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, c.first_line + REST);
+    }
 }
 
 TEST(CommandLineTest, ExistingLogIsTruncated)

@@ -9,7 +9,7 @@ import unittest
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 TAG = "SPDX-License-Identifier: MIT"
-SOURCE = re.compile(r"(\.(cpp|h|S|s|ld|py|sh|cmake|js|css|html|svg|1\.in)|CMakeLists\.txt|^\.ci/run)$")
+SOURCE = re.compile(r"(\.(cpp|h|S|s|inc|ld|py|sh|cmake|js|css|html|svg|1\.in)|CMakeLists\.txt|^\.ci/run)$")
 
 
 def tracked_files():

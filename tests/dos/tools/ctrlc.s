@@ -5,6 +5,7 @@
 # never does: int 23h with the caller's registers and stack. A handler
 # that returns with RETF and the carry set asks DOS to end the program: it
 # is ended (int 21h AH=4Ch, status 0FFh). Anything else goes on to DOS.
+    .include "resident.inc"
     .code16
     .globl _start
 _start:
@@ -53,14 +54,4 @@ ctrl_c:
 to_dos:
     ljmp *%cs:dos
 install:
-    mov $0x3521, %ax            # DOS's vector, into ES:BX
-    int $0x21
-    mov %bx, dos
-    mov %es, dos+2
-    mov $0x2521, %ax            # ours, from DS:DX
-    mov $handler, %dx
-    int $0x21
-    mov $install+15, %dx        # keep the PSP and the handler, in paragraphs
-    shr $4, %dx
-    mov $0x3100, %ax
-    int $0x21
+    stay_resident 0x21, dos, handler

@@ -4,6 +4,7 @@
 # when written (AH=40h answers as DOS does on a full disk: no error, AX=0),
 # until another file is created with its handle (DOS closes a program's
 # files when it ends). Every other call, and every other file, goes on.
+    .include "resident.inc"
     .code16
     .globl _start
 _start:
@@ -60,14 +61,4 @@ handler:
 to_dos:
     ljmp *%cs:dos
 install:
-    mov $0x3521, %ax            # DOS's vector, into ES:BX
-    int $0x21
-    mov %bx, dos
-    mov %es, dos+2
-    mov $0x2521, %ax            # ours, from DS:DX
-    mov $handler, %dx
-    int $0x21
-    mov $install+15, %dx        # keep the PSP and the handler, in paragraphs
-    shr $4, %dx
-    mov $0x3100, %ax
-    int $0x21
+    stay_resident 0x21, dos, handler

@@ -3,6 +3,7 @@
 # combination code) as a VGA with a monochrome monitor does, BL=07h, which
 # DOSBox, offering only colour VGA, never says. Every other call goes on
 # to the BIOS.
+    .include "resident.inc"
     .code16
     .globl _start
 _start:
@@ -18,14 +19,4 @@ handler:
 1:
     ljmp *%cs:bios
 install:
-    mov $0x3510, %ax            # the BIOS's vector, into ES:BX
-    int $0x21
-    mov %bx, bios
-    mov %es, bios+2
-    mov $0x2510, %ax            # ours, from DS:DX
-    mov $handler, %dx
-    int $0x21
-    mov $install+15, %dx        # keep the PSP and the handler, in paragraphs
-    shr $4, %dx
-    mov $0x3100, %ax
-    int $0x21
+    stay_resident 0x10, bios, handler

@@ -2,6 +2,7 @@
 # NOVCPI.COM: stays resident and answers every VCPI call (int 67h,
 # AH=DEh) with "function not supported", as a memory manager loaded with
 # NOVCPI does; the rest of EMS goes on to the manager.
+    .include "resident.inc"
     .code16
     .globl _start
 _start:
@@ -16,14 +17,4 @@ handler:
 1:
     ljmp *%cs:manager
 install:
-    mov $0x3567, %ax            # the manager's vector, into ES:BX
-    int $0x21
-    mov %bx, manager
-    mov %es, manager+2
-    mov $0x2567, %ax            # ours, from DS:DX
-    mov $handler, %dx
-    int $0x21
-    mov $install+15, %dx        # keep the PSP and the handler, in paragraphs
-    shr $4, %dx
-    mov $0x3100, %ax
-    int $0x21
+    stay_resident 0x67, manager, handler
