@@ -25,7 +25,7 @@
 #include "scene/scene_model.h"
 #include "trace/camera.h"
 #include "trace/intersect.h"
-#include "trace/light_terms.h"
+#include "trace/lane_forms.h"
 #include "trace/shade.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "base/vector.h"
-#include "trace/exact_lanes.h"
+#include "trace/lane_forms.h"
 
 // Frees whatever an earlier test read and starts from the empty model.
 void reset_scene();
@@ -58,25 +58,16 @@ inline ::testing::AssertionResult same_bits(float actual, float expected)
 inline std::vector<int> lane_widths(int most = 8)
 {
     std::vector<int> widths = {2};
-    if (most >= 4 && wide_lanes_supported())
-        widths.push_back(4);
-    if (most >= 8 && eight_lanes_supported())
-        widths.push_back(8);
+    for (int lanes : {4, 8})
+        if (lanes <= most && lanes <= widest_lanes_here())
+            widths.push_back(lanes);
     return widths;
 }
 
 struct LaneWidth {
-    explicit LaneWidth(int lanes)
-    {
-        wide_lanes = lanes >= 4;
-        eight_lanes = lanes >= 8;
-    }
+    explicit LaneWidth(int lanes) { choose_lane_forms((int16_t)lanes); }
     LaneWidth(bool) = delete;  // a width, not a yes or no
-    ~LaneWidth()
-    {
-        wide_lanes = wide_lanes_supported();
-        eight_lanes = eight_lanes_supported();
-    }
+    ~LaneWidth() { choose_lane_forms(widest_lanes_here()); }
 };
 
 // A powered-on emulated adapter with the fixed palette installed, the log

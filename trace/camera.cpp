@@ -3,7 +3,9 @@
 
 #include "base/frame.h"
 #include "scene/scene_model.h"
-#include "trace/exact_lanes.h"
+#include "trace/kernels/lane_kinds.h"
+#include "trace/lane_forms.h"
+#include "trace/unit_forms.h"
 #include "trace/hit_record.h"
 
 CameraBasis camera_basis(Vector3f position, Vector3f target)
@@ -62,7 +64,7 @@ RaySegment primary_ray_for_pixel(int16_t px, int16_t py)
 // image_plane_x's and primary_ray_at's operations in their order; returns
 // how many it made. Without it the divisions of one pixel after another
 // are what the row waits on.
-WIDE_LANES static int16_t primary_rays_in_fours(const CameraBasis &basis, int16_t px, int16_t step, int16_t count,
+AVX_FUNCTION int16_t primary_rays_in_four(const CameraBasis &basis, int16_t px, int16_t step, int16_t count,
                                                float y, RaySegment segments[])
 {
     const float Vector3f::*axes[3] = {&Vector3f::x, &Vector3f::y, &Vector3f::z};
@@ -81,9 +83,9 @@ WIDE_LANES static int16_t primary_rays_in_fours(const CameraBasis &basis, int16_
     __m256d next = _mm256_set1_pd(4 * step);
     int16_t i = 0;
     for (; i + 4 <= count; i = (int16_t)(i + 4), pixel = _mm256_add_pd(pixel, next)) {
-        __m256d x = as_float(_mm256_mul_pd(
+        __m256d x = FourLanes::as_float(_mm256_mul_pd(
             _mm256_mul_pd(_mm256_sub_pd(_mm256_div_pd(pixel, width), half), two), wide));
-        __m256d qx = as_float(_mm256_mul_pd(x, reach));
+        __m256d qx = FourLanes::as_float(_mm256_mul_pd(x, reach));
         __m128 dir[4];  // lane k of dir[a]: axis a of pixel k's direction
         for (int a = 0; a < 3; ++a)
             dir[a] = _mm256_cvtpd_ps(_mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(qx, right[a]), up[a]), forward[a]));
@@ -106,10 +108,8 @@ void primary_rays_through(const CameraBasis &basis, int16_t px, int16_t step, in
     float y = image_plane_y(py);  // the row's, once
     int16_t i = 0;
 #if defined(__SSE2__)
-    if (wide_lanes) {
-        i = primary_rays_in_fours(basis, px, step, count, y, segments);
-        px = (int16_t)(px + i * step);
-    }
+    i = lane_forms.primary_rays(basis, px, step, count, y, segments);
+    px = (int16_t)(px + i * step);
 #endif
     for (; i < count; ++i, px = (int16_t)(px + step))
         segments[i] = primary_ray_at(basis, image_plane_x(px), y);

@@ -3,6 +3,7 @@
 
 #include "trace/intersect.h"
 #include "trace/index/scene_index.h"
+#include "trace/lane_forms.h"
 #include "trace/list_batches.h"
 #include "trace/list_packets.h"
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The object list of a small scene (too few spheres for the index), laid
-// out for the searches to test two spheres at once: sphere_hit_t's
-// arithmetic, operation for operation and in the same order in every lane,
-// so every answer is the list walk's to the bit. Only where the vector unit
-// rounds as the scalar code does (SSE2 doubles); elsewhere the plain walk.
+// out for the searches to test two spheres at once (kernels/sphere_lanes.h
+// in the two lanes of SSE2), so every answer is the list walk's to the bit.
+// Only where the vector unit rounds as the scalar code does (SSE2
+// doubles); elsewhere the plain walk.
 #pragma once
 
 #include <stdint.h>
@@ -75,8 +75,5 @@ void free_list_batches();
 const SceneObject *batched_nearest_hit(RaySegment segment, HitRecord *hit, const SurfaceMaterial **surface);
 const SceneObject *batched_any_hit(RaySegment segment);
 
-// Which of the segments from `point` along to_light[i], for the bits i
-// of `wanted`, something meets: list_any_hit's answers, as bits. The
-// lights are the lanes here, two at a time (four with AVX), and the point's
-// share of each test is worked out once for all of them.
-uint32_t batched_lights_blocked(Vector3f point, const Vector3f to_light[], uint32_t wanted);
+// (list_search.cpp.) A point's shadow segments over the batches are
+// point_shadows.h's.

@@ -1,27 +1,25 @@
 // SPDX-License-Identifier: MIT
 #include "trace/list_packets.h"
 
-#include "trace/exact_lanes.h"
 #include "trace/intersect.h"
 #include "trace/lane_forms.h"
-#include "trace/lane_kinds.h"
 #include "trace/list_batches.h"
 
 #if defined(__SSE2__)
 
 bool list_packets_serve()
 {
-    return list_batches.built && wide_lanes;
+    return list_batches.built && lane_forms.packet_lanes > 0;
 }
 
 int packet_lanes()
 {
-    return eight_lanes ? EightLanes::COUNT : FourLanes::COUNT;
+    return lane_forms.packet_lanes;
 }
 
 int packet_blocked_columns(const LaneSegments &columns)
 {
-    return eight_lanes ? packet_blocked_in_eight(columns) : packet_blocked_in_four(columns);
+    return lane_forms.packet_blocked(columns);
 }
 
 void packet_nearest_hits(const RaySegment segments[], int count, HitRecord hits[], const SceneObject *found[],
@@ -35,10 +33,7 @@ void packet_nearest_hits(const RaySegment segments[], int count, HitRecord hits[
         for (int k = 0; k < lanes; ++k)
             s[k] = segments[first + (k < filled ? k : filled - 1)];
         BatchedNearest nearest[MOST_PACKET_LANES];
-        if (eight_lanes)
-            packet_nearest_in_eight(s, nearest);
-        else
-            packet_nearest_in_four(s, nearest);
+        lane_forms.packet_nearest(s, nearest);
         for (int k = 0; k < filled; ++k) {
             const BatchedNearest &n = nearest[k];
             found[first + k] = n.object;

@@ -5,43 +5,40 @@
 // plane_hit_t's for the planes), so every answer is the list walk's to the
 // bit.
 //
-// Included by each width's own file, inside the kind's unit (see
-// lane_kinds.h). The headers below come first there, before the unit
-// begins: an inline function of a header read inside it would be compiled
-// for the unit.
+// Included by each instruction set's own file, inside its unit (see
+// kernels/lane_kinds.h). The headers below come first there, before the
+// unit begins: an inline function of a header read inside it would be
+// compiled for the unit.
 #pragma once
 
 #if defined(__SSE2__)
 #include "trace/intersect.h"
-#include "trace/lane_kinds.h"
+#include "trace/kernels/lane_kinds.h"
+#include "trace/kernels/lane_segments.h"
+#include "trace/kernels/plane_lanes.h"
+#include "trace/kernels/sphere_lanes.h"
 #include "trace/list_batches.h"
-#include "trace/list_packets.h"
-#include "trace/wide_sphere_roots.h"
 
 namespace {
 
 const int NO_LANE = 0;
 
-// The packet's segments, a lane each: what sphere_hit_t takes from them.
+// The packet's segments, a lane each: what the sphere and plane tests take
+// from them.
 template <class L>
 struct PacketColumns {
     typename L::Real origin[3];
     typename L::Real origin_squares[3];  // each coordinate squared in double
     typename L::Real dir[3];
-    typename L::Real twice_dir[3];
-    WideAlong<L> along;
+    SphereLanesAlong<L> along;
 };
 
-// What the sphere tests take from the segments besides their coordinates.
 template <class L>
 void packet_terms(PacketColumns<L> *p)
 {
-    for (int k = 0; k < 3; ++k) {
+    for (int k = 0; k < 3; ++k)
         p->origin_squares[k] = p->origin[k] * p->origin[k];
-        p->twice_dir[k] = L::all(2.0) * p->dir[k];
-    }
-    const typename L::Real *d = p->dir;
-    p->along = wide_along<L>(L::as_float((d[0] * d[0] + d[1] * d[1]) + d[2] * d[2]));
+    p->along = sphere_lanes_along<L>(p->dir);
 }
 
 // Gathered as floats and widened at once: exact, and fewer steps than
@@ -82,16 +79,10 @@ template <class L>
 int packet_meets_sphere(const PacketColumns<L> &p, const SphereBatch &b, int i, float t[L::COUNT])
 {
     using Real = typename L::Real;
-    const Real *o = p.origin;
-    Real c[3] = {L::all(b.cx[i]), L::all(b.cy[i]), L::all(b.cz[i])};
-    // sphere_c: |C|^2 + ox^2 + oy^2 + oz^2 + 2 (-cx ox - cy oy - cz oz) - r^2
-    Real cross = (L::negated(c[0]) * o[0] - c[1] * o[1]) - c[2] * o[2];
-    Real sum = ((L::all(b.centre_squares[i]) + p.origin_squares[0]) + p.origin_squares[1]) + p.origin_squares[2];
-    Real cc = L::as_float((sum + L::all(2.0) * cross) - L::all(b.radius_squares[i]));
-    // b = 2D . (O - C)
-    const Real *d2 = p.twice_dir;
-    Real b_unrounded = (d2[0] * (o[0] - c[0]) + d2[1] * (o[1] - c[1])) + d2[2] * (o[2] - c[2]);
-    return wide_sphere_roots<L>(b_unrounded, cc, p.along, t);
+    const Real c[3] = {L::all(b.cx[i]), L::all(b.cy[i]), L::all(b.cz[i])};
+    SphereLanesFrom<L> from = sphere_lanes_from<L>(c, L::all(b.centre_squares[i]), L::all(b.radius_squares[i]),
+                                                   p.origin, p.origin_squares);
+    return sphere_lanes_hit<L>(from, p.along, (1 << L::COUNT) - 1, t);
 }
 
 // plane_hit_t for the packet: bit k set when lane k's segment meets the
@@ -99,25 +90,8 @@ int packet_meets_sphere(const PacketColumns<L> &p, const SphereBatch &b, int i, 
 template <class L>
 int packet_meets_plane(const PacketColumns<L> &p, const PlaneGeometry &plane, float t[L::COUNT])
 {
-    using Real = typename L::Real;
-    using Mask = typename L::Mask;
-    Real normal[3] = {L::all(plane.normal.x), L::all(plane.normal.y), L::all(plane.normal.z)};
-    Real point[3] = {L::all(plane.point.x), L::all(plane.point.y), L::all(plane.point.z)};
-    // plane_numerator: -(N . (O - P)), O - P rounded to float per axis
-    Real v[3];
-    for (int k = 0; k < 3; ++k)
-        v[k] = L::as_float(p.origin[k] - point[k]);
-    Real numerator = L::negated((normal[0] * v[0] + normal[1] * v[1]) + normal[2] * v[2]);
-    Real denominator = (normal[0] * p.dir[0] + normal[1] * p.dir[1]) + normal[2] * p.dir[2];
-    // The "not" comparisons let NaN on, as the scalar test does.
-    Mask met = L::both(L::not_below(L::magnitude(denominator), L::all(PARALLEL_LIMIT)),
-                       L::not_at_most(numerator * denominator, L::zero()));
-    if (L::bits(met) == NO_LANE)
-        return NO_LANE;
-    Real quotient = L::as_float(numerator / denominator);
-    met = L::both(met, L::both(L::at_least(quotient, L::all(HIT_T_MIN)), L::at_most(quotient, L::all(SEGMENT_END))));
-    L::store_floats(t, quotient);
-    return L::bits(met);
+    PlaneLanes<L> lanes = plane_lanes<L>(plane);
+    return plane_lanes_hit<L>(lanes, plane_lanes_numerator<L>(plane, lanes, p.origin), p.dir, t);
 }
 
 // Lane k's segment of p, as it was before widening.

@@ -4,7 +4,7 @@
 #include <math.h>
 
 #include "trace/hit_search.h"
-#include "trace/light_terms.h"
+#include "trace/lane_forms.h"
 #include "trace/list_packets.h"
 
 // The colours go out through pointers inside this file: a Vector3f

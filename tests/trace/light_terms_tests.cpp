@@ -7,7 +7,8 @@
 
 #include "scene/scene_model.h"
 #include "test_support.h"
-#include "trace/light_terms.h"
+#include "trace/lane_forms.h"
+#include "trace/list_packets.h"
 
 namespace {
 

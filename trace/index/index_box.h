@@ -13,7 +13,7 @@
 
 #include "base/vector.h"
 #include "scene/scene_model.h"
-#include "trace/index/lanes.h"
+#include "trace/index/float_lanes.h"
 
 // Below this depth tree splits follow the surface area heuristic, deeper
 // ones halve, so that no tree is deeper than this plus log2 of the sphere

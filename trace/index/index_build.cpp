@@ -8,10 +8,10 @@
 
 #include "base/checked_alloc.h"
 #include "base/progress.h"
-#include "trace/exact_lanes.h"
+#include "trace/lane_forms.h"
 #include "trace/list_batches.h"
 #include "trace/index/index_box.h"
-#include "trace/index/index_sphere.h"
+#include "trace/kernels/sphere_test.h"
 #include "trace/index/index_sah.h"
 #include "trace/index/scene_index.h"
 
@@ -259,7 +259,7 @@ int gather_lanes(const BinaryTree &tree, int32_t node, int32_t *lanes, int width
     // Each lane's area where it can be opened, and -1 where it is a leaf
     // (no area is negative): the tree is read once for each lane, not in
     // every search for the widest.
-    float openable[WideIndexNode::WIDTH];
+    float openable[EightChildNode::WIDTH];
     auto set = [&](int i, int32_t lane) {
         lanes[i] = lane;
         const BinaryNode &b = tree.nodes[lane];
@@ -316,7 +316,7 @@ Node empty_node()
 // `node`.
 int32_t count_folded(const BinaryTree &tree, int32_t node, int width)
 {
-    int32_t lanes[WideIndexNode::WIDTH];
+    int32_t lanes[EightChildNode::WIDTH];
     int n = gather_lanes(tree, node, lanes, width);
     int32_t count = 1;
     for (int i = 0; i < n; ++i)
@@ -377,7 +377,7 @@ Node *fold_tree(const BinaryTree &tree)
     return nodes;
 }
 
-#if defined(LUMO16_WIDE_INDEX)
+#if defined(LUMO16_EIGHT_CHILD_NODES)
 // The leaf of spheres[first, first + count) into *leaf; `materials` in the
 // tree's order.
 void fill_leaf_block(LeafBlock *leaf, int32_t first, int32_t count, const SurfaceMaterial materials[])
@@ -416,7 +416,7 @@ SurfaceMaterial *materials_in_tree_order(const SurfaceMaterial by_list[])
 
 // Gives every leaf under the nodes a block of its own, in the order the
 // nodes were made, and points the leaf at it.
-void make_leaf_blocks(WideIndexNode *nodes, const SurfaceMaterial by_list[])
+void make_leaf_blocks(EightChildNode *nodes, const SurfaceMaterial by_list[])
 {
     int32_t leaves = 0;
     for (int32_t n = 0; n < scene_index.node_count; ++n)
@@ -477,8 +477,8 @@ void build_scene_index(const BuildThreads *threads)
             (OtherObject *)checked_alloc_uncleared((long)scene_index.other_count * (long)sizeof(OtherObject));
     int32_t spheres = 0, others = 0, order = 0;
     SurfaceMaterial *materials = nullptr;  // by list order, for the leaves' blocks
-#if defined(LUMO16_WIDE_INDEX)
-    if (wide_lanes)
+#if defined(LUMO16_EIGHT_CHILD_NODES)
+    if (lane_forms.eight_children)
         materials = (SurfaceMaterial *)checked_alloc_uncleared((long)object_count * (long)sizeof(SurfaceMaterial));
 #endif
     for (const SceneObject *o = first_object(); o; o = o->next, ++order) {
@@ -497,15 +497,15 @@ void build_scene_index(const BuildThreads *threads)
     build_tree(&tree, threads);
     // The binary tree goes back once folded: what the leaves' blocks need
     // next may take its room.
-#if defined(LUMO16_WIDE_INDEX)
-    if (wide_lanes) {
-        scene_index.wide_nodes = fold_tree<WideIndexNode>(tree);
+#if defined(LUMO16_EIGHT_CHILD_NODES)
+    if (lane_forms.eight_children) {
+        scene_index.eight_child_nodes = fold_tree<EightChildNode>(tree);
         free(tree.nodes);
-        make_leaf_blocks(scene_index.wide_nodes, materials);
+        make_leaf_blocks(scene_index.eight_child_nodes, materials);
     } else
 #endif
     {
-        scene_index.nodes = fold_tree<IndexNode>(tree);
+        scene_index.four_child_nodes = fold_tree<FourChildNode>(tree);
         free(tree.nodes);
     }
     free(materials);

@@ -1,16 +1,21 @@
 // SPDX-License-Identifier: MIT
 #include "trace/index/index_sah.h"
 
-#include "trace/exact_lanes.h"
 #include "trace/index/sah_search.h"
+#include "trace/lane_forms.h"
+
+SahParts sah_split_in_float_lanes(IndexedObject *items, int32_t count)
+{
+    return sah_split_with<LaneBoxes>(items, count);
+}
 
 SahParts sah_split(IndexedObject *items, int32_t count)
 {
-#if defined(LUMO16_WIDE_INDEX)
-    if (wide_lanes)
-        return sah_split_in_wide_boxes(items, count);
+#if defined(__SSE2__)
+    return lane_forms.sah_split(items, count);
+#else
+    return sah_split_in_float_lanes(items, count);
 #endif
-    return sah_split_with<LaneBoxes>(items, count);
 }
 
 int widest_centre_axis(const IndexedObject *items, int32_t count)

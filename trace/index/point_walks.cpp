@@ -1,16 +1,16 @@
 // SPDX-License-Identifier: MIT
 #include "trace/index/point_walks.h"
 
-#if defined(LUMO16_WIDE_INDEX)
-#include "trace/index/sphere_lanes.h"
-#include "trace/index/wide_box.h"
+#if defined(LUMO16_EIGHT_CHILD_NODES)
+#include "trace/index/leaf_lanes.h"
+#include "trace/index/eight_child_box.h"
 
 namespace {
 
 struct PointSegments {
-    WideOrigin from;
+    EightBoxOrigin from;
     OriginColumns columns_from;
-    WideDirection along[SEGMENTS_AT_ONCE];
+    EightBoxDirection along[SEGMENTS_AT_ONCE];
     DirectionColumns columns[SEGMENTS_AT_ONCE];
 };
 
@@ -26,22 +26,22 @@ uint32_t lane_segments(uint64_t packed, int lane)
 // The node's boxes tested for `segments` (bits), segment i up to until[i]:
 // the lanes each reaches, a byte a segment, in *packed; in enter, per lane,
 // the earliest t where one of them comes in. Returns the lanes any reaches.
-WIDE_LANES inline uint32_t reach_from_point(const WideIndexNode &node, const PointSegments &s, uint32_t segments,
+AVX_FUNCTION inline uint32_t reach_from_point(const EightChildNode &node, const PointSegments &s, uint32_t segments,
                                             const float until[], uint64_t *packed,
-                                            float enter[WideIndexNode::WIDTH])
+                                            float enter[EightChildNode::WIDTH])
 {
-    WideBoxesFrom boxes = wide_boxes_from(node, s.from);
+    EightBoxesFrom boxes = eight_boxes_from(node, s.from);
     uint32_t lanes = 0;
     *packed = 0;
-    WideBoxLanes key = wide_of(__builtin_inff());
+    EightFloats key = eight_of(__builtin_inff());
     for (uint32_t left = segments; left; left &= left - 1) {
         int i = __builtin_ctz(left);
-        WideSlabs slabs = wide_slabs(boxes, s.along[i], until[i]);
-        uint32_t reached = (uint32_t)wide_reached(slabs);
+        EightSlabs slabs = eight_slabs(boxes, s.along[i], until[i]);
+        uint32_t reached = (uint32_t)eight_reached(slabs);
         *packed |= (uint64_t)reached << (8 * i);
         lanes |= reached;
         __m256 reached_lanes = (__m256)(slabs.first <= slabs.last);
-        key = wide_min(key, (WideBoxLanes)_mm256_blendv_ps((__m256)key, (__m256)slabs.first, reached_lanes));
+        key = eight_min(key, (EightFloats)_mm256_blendv_ps((__m256)key, (__m256)slabs.first, reached_lanes));
     }
     memcpy(enter, &key, sizeof key);
     return lanes;
@@ -69,11 +69,11 @@ const float WHOLE_SEGMENTS[SEGMENTS_AT_ONCE] = {1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.
 // Opens the node for `segments`: the children some of them reach wait on
 // the stack, but the one entered first, which is returned (NO_CHILD when
 // none is reached), with its segments in *next_segments.
-WIDE_LANES inline int32_t descend_any(const WideIndexNode &node, const ShadowSegments &s, uint32_t segments,
+AVX_FUNCTION inline int32_t descend_any(const EightChildNode &node, const ShadowSegments &s, uint32_t segments,
                                       WaitingFor *stack, int *top, uint32_t *next_segments)
 {
     uint64_t packed;
-    float enter[WideIndexNode::WIDTH];
+    float enter[EightChildNode::WIDTH];
     uint32_t lanes = reach_from_point(node, s.segments, segments, WHOLE_SEGMENTS, &packed, enter);
     if (lanes == 0)
         return NO_CHILD;
@@ -88,14 +88,14 @@ WIDE_LANES inline int32_t descend_any(const WideIndexNode &node, const ShadowSeg
 
 // Tests the leaf for `segments`; those it blocks get their blocker and
 // leave s->open.
-WIDE_LANES inline void block_at_leaf(int32_t child, uint32_t segments, ShadowSegments *s, IndexedObject blockers[])
+AVX_FUNCTION inline void block_at_leaf(int32_t child, uint32_t segments, ShadowSegments *s, IndexedObject blockers[])
 {
     float t[SPHERE_LANES];
     const LeafBlock &leaf = scene_index.leaf_blocks[leaf_first(child)];
     LeafFrom from = leaf_from(leaf, s->segments.columns_from);
     for (uint32_t left = segments; left; left &= left - 1) {
         int i = __builtin_ctz(left);
-        int met = sphere_lanes_along(leaf, from, s->segments.columns[i], t);
+        int met = leaf_hits_along(leaf, from, s->segments.columns[i], t);
         if (met) {
             blockers[s->light[i]] = block_sphere(leaf, __builtin_ctz((unsigned)met));
             s->open &= ~(1u << i);
@@ -105,28 +105,28 @@ WIDE_LANES inline void block_at_leaf(int32_t child, uint32_t segments, ShadowSeg
 
 }  // namespace
 
-WIDE_LANES void point_blockers(const SegmentOrigin &origin, const Vector3f to_light[], const SegmentTerms &from,
+AVX_FUNCTION void point_blockers(const SegmentOrigin &origin, const Vector3f to_light[], const SegmentTerms &from,
                                const SphereTestTerms directions[], uint32_t lights, IndexedObject blockers[])
 {
     ShadowSegments s;
-    s.segments.from = wide_origin(origin);
+    s.segments.from = eight_box_origin(origin);
     s.segments.columns_from = origin_columns(from);
     int count = 0;
     for (uint32_t left = lights; left; left &= left - 1) {
         int light = __builtin_ctz(left);
-        s.segments.along[count] = wide_direction(segment_inverse(to_light[light]));
+        s.segments.along[count] = eight_box_direction(segment_inverse(to_light[light]));
         s.segments.columns[count] = direction_columns(directions[light]);
         s.light[count++] = light;
         blockers[light].object = nullptr;
     }
     s.open = (1u << count) - 1;
-    WaitingFor stack[stack_size<WideIndexNode>()];
+    WaitingFor stack[stack_size<EightChildNode>()];
     int top = 0;
     int32_t child = 0;
     uint32_t segments = s.open;
     for (;;) {
         if (child >= 0) {
-            child = descend_any(scene_index.wide_nodes[child], s, segments, stack, &top, &segments);
+            child = descend_any(scene_index.eight_child_nodes[child], s, segments, stack, &top, &segments);
             if (child != NO_CHILD)
                 continue;
         } else {
@@ -158,7 +158,7 @@ struct SharedPending {
 // Opens the node for `segments`, each tested up to its nearest hit so far:
 // the children some of them reach wait on the stack, sorted, the nearest
 // on top, which is returned instead (p 0 when none is reached).
-WIDE_LANES inline SharedPending descend_nearest(const WideIndexNode &node, const PointSegments &s, uint32_t segments,
+AVX_FUNCTION inline SharedPending descend_nearest(const EightChildNode &node, const PointSegments &s, uint32_t segments,
                                                 const Nearest best[], SharedPending *stack, int *top)
 {
     float until[SEGMENTS_AT_ONCE];
@@ -167,7 +167,7 @@ WIDE_LANES inline SharedPending descend_nearest(const WideIndexNode &node, const
         until[i] = best[i].object && best[i].t < 1.0f ? best[i].t : 1.0f;
     }
     uint64_t packed;
-    float enter[WideIndexNode::WIDTH];
+    float enter[EightChildNode::WIDTH];
     uint32_t lanes = reach_from_point(node, s, segments, until, &packed, enter);
     if (lanes == 0)
         return {0, 0};
@@ -197,14 +197,14 @@ uint32_t still_nearer(const SharedPending &e, const Nearest best[])
     return segments;
 }
 
-WIDE_LANES inline void offer_leaf(int32_t child, const PointSegments &s, uint32_t segments, Nearest best[])
+AVX_FUNCTION inline void offer_leaf(int32_t child, const PointSegments &s, uint32_t segments, Nearest best[])
 {
     float t[SPHERE_LANES];
     const LeafBlock &leaf = scene_index.leaf_blocks[leaf_first(child)];
     LeafFrom from = leaf_from(leaf, s.columns_from);
     for (uint32_t left = segments; left; left &= left - 1) {
         int i = __builtin_ctz(left);
-        for (int met = sphere_lanes_along(leaf, from, s.columns[i], t); met; met &= met - 1) {
+        for (int met = leaf_hits_along(leaf, from, s.columns[i], t); met; met &= met - 1) {
             int lane = __builtin_ctz((unsigned)met);
             best[i].offer(&leaf, lane, t[lane]);
         }
@@ -213,22 +213,22 @@ WIDE_LANES inline void offer_leaf(int32_t child, const PointSegments &s, uint32_
 
 }  // namespace
 
-WIDE_LANES void point_nearest_hits(const RaySegment segments[], const SegmentTerms terms[], int count, Nearest best[])
+AVX_FUNCTION void point_nearest_hits(const RaySegment segments[], const SegmentTerms terms[], int count, Nearest best[])
 {
     PointSegments s;
-    s.from = wide_origin(segment_origin(segments[0].origin));
+    s.from = eight_box_origin(segment_origin(segments[0].origin));
     s.columns_from = origin_columns(terms[0]);
     for (int i = 0; i < count; ++i) {
-        s.along[i] = wide_direction(segment_inverse(segments[i].dir));
+        s.along[i] = eight_box_direction(segment_inverse(segments[i].dir));
         s.columns[i] = direction_columns(terms[i].direction);
     }
-    SharedPending stack[stack_size<WideIndexNode>()];
+    SharedPending stack[stack_size<EightChildNode>()];
     int top = 0;
     SharedPending next = {pending(0, 0.0f), (1u << count) - 1};
     for (;;) {
         int32_t child = pending_child(next.p);
         if (child >= 0) {
-            next = descend_nearest(scene_index.wide_nodes[child], s, next.segments, best, stack, &top);
+            next = descend_nearest(scene_index.eight_child_nodes[child], s, next.segments, best, stack, &top);
             if (next.p)
                 continue;
         } else {

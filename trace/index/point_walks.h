@@ -6,9 +6,9 @@
 
 #include "trace/index/walk_parts.h"
 
-#if defined(LUMO16_WIDE_INDEX)
-#include "trace/exact_lanes.h"
-#include "trace/index/index_sphere.h"
+#if defined(LUMO16_EIGHT_CHILD_NODES)
+#include "trace/kernels/lane_kinds.h"
+#include "trace/kernels/sphere_test.h"
 
 // Segments from one point walk the tree as one: a point's shadow segments,
 // and neighbouring pixels' segments from the camera. A node is opened once
@@ -22,9 +22,9 @@ static_assert(NEAREST_AT_ONCE <= SEGMENTS_AT_ONCE);
 // The blockers of up to SEGMENTS_AT_ONCE of a point's shadow segments (bits
 // of `lights`; the point's terms in `from`, each segment's direction terms
 // in directions[light]), by light; object null where none blocks.
-WIDE_LANES void point_blockers(const SegmentOrigin &origin, const Vector3f to_light[], const SegmentTerms &from,
+AVX_FUNCTION void point_blockers(const SegmentOrigin &origin, const Vector3f to_light[], const SegmentTerms &from,
                                const SphereTestTerms directions[], uint32_t lights, IndexedObject blockers[]);
 // The nearest hits of up to SEGMENTS_AT_ONCE segments from one point, each
 // offered to best[i] (which may hold one already).
-WIDE_LANES void point_nearest_hits(const RaySegment segments[], const SegmentTerms terms[], int count, Nearest best[]);
+AVX_FUNCTION void point_nearest_hits(const RaySegment segments[], const SegmentTerms terms[], int count, Nearest best[]);
 #endif

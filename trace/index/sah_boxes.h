@@ -9,8 +9,8 @@
 #include <float.h>
 #include <string.h>
 
-#include "trace/exact_lanes.h"
-#include "trace/index/lanes.h"
+#include "trace/kernels/lane_kinds.h"
+#include "trace/index/float_lanes.h"
 #include "trace/index/scene_index.h"
 
 // Beyond every indexed coordinate (the DOS library has no HUGE_VALF).
@@ -49,19 +49,19 @@ struct LaneBoxes {
     static float half_area(const Box &b) { return sides_half_area(b.hi - b.lo); }
 };
 
-#if defined(LUMO16_WIDE_INDEX)
-struct WideBoxes {
+#if defined(LUMO16_EIGHT_CHILD_NODES)
+struct AvxBoxes {
     using Box = __m256;  // -lo in lanes 0-3, hi in lanes 4-7
 
-    WIDE_LANES static Box empty() { return _mm256_set1_ps(-SAH_FAR); }
-    WIDE_LANES static Box of_ball(Lanes ball)
+    AVX_FUNCTION static Box empty() { return _mm256_set1_ps(-SAH_FAR); }
+    AVX_FUNCTION static Box of_ball(Lanes ball)
     {
         Lanes r = lanes_abs(lanes_of(ball[3]));
         Lanes negated_lo = lanes_negated(ball - r);
         return _mm256_insertf128_ps(_mm256_castps128_ps256((__m128)negated_lo), (__m128)(ball + r), 1);
     }
-    WIDE_LANES static Box merged(Box a, Box b) { return _mm256_max_ps(a, b); }
-    WIDE_LANES static float half_area(Box b)
+    AVX_FUNCTION static Box merged(Box a, Box b) { return _mm256_max_ps(a, b); }
+    AVX_FUNCTION static float half_area(Box b)
     {
         Lanes negated_lo = (Lanes)_mm256_castps256_ps128(b);
         Lanes hi = (Lanes)_mm256_extractf128_ps(b, 1);

@@ -10,7 +10,7 @@
 #include <string.h>
 
 #include "trace/index/index_sah.h"
-#include "trace/index/lanes.h"
+#include "trace/index/float_lanes.h"
 #include "trace/index/sah_boxes.h"
 
 const int SAH_BINS = 16;

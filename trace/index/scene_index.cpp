@@ -7,13 +7,13 @@
 #include <string.h>
 
 #include "base/per_thread.h"
-#include "trace/exact_lanes.h"
+#include "trace/kernels/lane_kinds.h"
 #include "trace/index/index_box.h"
-#include "trace/index/index_sphere.h"
+#include "trace/kernels/sphere_test.h"
 #include "trace/index/point_walks.h"
-#include "trace/index/sphere_lanes.h"
+#include "trace/index/leaf_lanes.h"
 #include "trace/index/walk_parts.h"
-#include "trace/index/wide_box.h"
+#include "trace/index/eight_child_box.h"
 #include "trace/intersect.h"
 
 namespace {
@@ -50,7 +50,7 @@ const SurfaceMaterial *record_nearest(const Nearest &best, RaySegment segment, H
 // stack, the nearer on top. Without branches where the children are more
 // than one (which a segment reaches is anyone's guess): the four lanes are
 // sorted, those reached first.
-Pending descend_nearest(const IndexNode &node, const SegmentLanes &segment, float until, Pending *stack, int *top)
+Pending descend_nearest(const FourChildNode &node, const SegmentLanes &segment, float until, Pending *stack, int *top)
 {
     Lanes enter;
     int32_t bits = reaching_lanes(node.centre, node.half, node.fixed_margin, segment, until, &enter);
@@ -88,7 +88,7 @@ Pending next_waiting(const Pending *stack, int *top, const Nearest &best)
 
 // The same for the blocking test, which has no use for an order: the first
 // child reached is opened next.
-int32_t descend_any(const IndexNode &node, const SegmentLanes &segment, int32_t *stack, int *top)
+int32_t descend_any(const FourChildNode &node, const SegmentLanes &segment, int32_t *stack, int *top)
 {
     Lanes enter;
     int32_t bits = reaching_lanes(node.centre, node.half, node.fixed_margin, segment, 1.0f, &enter);
@@ -109,15 +109,15 @@ int32_t descend_any(const IndexNode &node, const SegmentLanes &segment, int32_t 
     return next;
 }
 
-#if defined(LUMO16_WIDE_INDEX)
+#if defined(LUMO16_EIGHT_CHILD_NODES)
 
 // descend_nearest for eight children: the reached ones sorted, farthest
 // first, the nearest opened next.
-WIDE_LANES inline Pending descend_nearest(const WideIndexNode &node, const WideSegment &segment, float until,
+AVX_FUNCTION inline Pending descend_nearest(const EightChildNode &node, const EightBoxSegment &segment, float until,
                                           Pending *stack, int *top)
 {
-    float enter[WideIndexNode::WIDTH];
-    int32_t bits = wide_reaching_lanes(node, segment, until, enter);
+    float enter[EightChildNode::WIDTH];
+    int32_t bits = eight_reaching_lanes(node, segment, until, enter);
     if ((bits & (bits - 1)) == 0) {
         if (bits == 0)
             return 0;
@@ -149,11 +149,11 @@ WIDE_LANES inline Pending descend_nearest(const WideIndexNode &node, const WideS
     return base[n - 1];
 }
 
-WIDE_LANES inline int32_t descend_any(const WideIndexNode &node, const WideSegment &segment, int32_t *stack,
+AVX_FUNCTION inline int32_t descend_any(const EightChildNode &node, const EightBoxSegment &segment, int32_t *stack,
                                       int *top)
 {
-    float enter[WideIndexNode::WIDTH];
-    uint32_t bits = (uint32_t)wide_reaching_lanes(node, segment, 1.0f, enter);
+    float enter[EightChildNode::WIDTH];
+    uint32_t bits = (uint32_t)eight_reaching_lanes(node, segment, 1.0f, enter);
     if (bits == 0)
         return NO_CHILD;
     // The child entered first is opened next: a shadow segment's blocker
@@ -168,7 +168,7 @@ WIDE_LANES inline int32_t descend_any(const WideIndexNode &node, const WideSegme
 
 // A leaf's spheres: one by one under nodes of four, at once under nodes of
 // eight; offered to the nearest-hit rule, or the first that blocks.
-inline void offer_leaf(const IndexNode *, int32_t child, const SegmentTerms &terms, Nearest *best)
+inline void offer_leaf(const FourChildNode *, int32_t child, const SegmentTerms &terms, Nearest *best)
 {
     float t;
     const IndexedObject *items = scene_index.spheres + leaf_first(child);
@@ -179,7 +179,7 @@ inline void offer_leaf(const IndexNode *, int32_t child, const SegmentTerms &ter
 
 // The blocker is handed back as a copy of its numbers, taken from where the
 // test just read them: the blocker cache tries it again at the next point.
-inline bool leaf_blocker(const IndexNode *, int32_t child, const SegmentTerms &terms, IndexedObject *blocker)
+inline bool leaf_blocker(const FourChildNode *, int32_t child, const SegmentTerms &terms, IndexedObject *blocker)
 {
     float t;
     const IndexedObject *items = scene_index.spheres + leaf_first(child);
@@ -191,23 +191,23 @@ inline bool leaf_blocker(const IndexNode *, int32_t child, const SegmentTerms &t
     return false;
 }
 
-#if defined(LUMO16_WIDE_INDEX)
-WIDE_LANES inline void offer_leaf(const WideIndexNode *, int32_t child, const SegmentColumns &terms, Nearest *best)
+#if defined(LUMO16_EIGHT_CHILD_NODES)
+AVX_FUNCTION inline void offer_leaf(const EightChildNode *, int32_t child, const SegmentColumns &terms, Nearest *best)
 {
     float t[SPHERE_LANES];
     const LeafBlock &leaf = scene_index.leaf_blocks[leaf_first(child)];
-    for (int met = sphere_lanes_hit(leaf, terms, t); met; met &= met - 1) {
+    for (int met = leaf_hits(leaf, terms, t); met; met &= met - 1) {
         int i = __builtin_ctz((unsigned)met);
         best->offer(&leaf, i, t[i]);
     }
 }
 
-WIDE_LANES inline bool leaf_blocker(const WideIndexNode *, int32_t child, const SegmentColumns &terms,
+AVX_FUNCTION inline bool leaf_blocker(const EightChildNode *, int32_t child, const SegmentColumns &terms,
                                     IndexedObject *blocker)
 {
     float t[SPHERE_LANES];
     const LeafBlock &leaf = scene_index.leaf_blocks[leaf_first(child)];
-    int met = sphere_lanes_hit(leaf, terms, t);
+    int met = leaf_hits(leaf, terms, t);
     if (!met)
         return false;
     *blocker = block_sphere(leaf, __builtin_ctz((unsigned)met));
@@ -281,26 +281,26 @@ __attribute__((always_inline)) inline IndexedObject blocking_walk(const Node *no
     return blocker;
 }
 
-void four_lane_nearest(RaySegment segment, const SegmentTerms &terms, Nearest *best)
+void four_child_nearest(RaySegment segment, const SegmentTerms &terms, Nearest *best)
 {
-    nearest_walk(scene_index.nodes, segment_lanes(segment), terms, best);
+    nearest_walk(scene_index.four_child_nodes, segment_lanes(segment), terms, best);
 }
 
-IndexedObject four_lane_blocking(RaySegment segment, const SegmentTerms &terms)
+IndexedObject four_child_blocking(RaySegment segment, const SegmentTerms &terms)
 {
-    return blocking_walk(scene_index.nodes, segment_lanes(segment), terms);
+    return blocking_walk(scene_index.four_child_nodes, segment_lanes(segment), terms);
 }
 
-#if defined(LUMO16_WIDE_INDEX)
-WIDE_LANES void eight_lane_nearest(RaySegment segment, const SegmentTerms &terms, Nearest *best)
+#if defined(LUMO16_EIGHT_CHILD_NODES)
+AVX_FUNCTION void eight_child_nearest(RaySegment segment, const SegmentTerms &terms, Nearest *best)
 {
-    WideSegment lanes = wide_segment(segment_origin(segment.origin), segment_inverse(segment.dir));
-    nearest_walk(scene_index.wide_nodes, lanes, segment_columns(terms), best);
+    EightBoxSegment lanes = eight_box_segment(segment_origin(segment.origin), segment_inverse(segment.dir));
+    nearest_walk(scene_index.eight_child_nodes, lanes, segment_columns(terms), best);
 }
 
-WIDE_LANES IndexedObject eight_lane_blocking(const SegmentOrigin &origin, Vector3f dir, const SegmentTerms &terms)
+AVX_FUNCTION IndexedObject eight_child_blocking(const SegmentOrigin &origin, Vector3f dir, const SegmentTerms &terms)
 {
-    return blocking_walk(scene_index.wide_nodes, wide_segment(origin, segment_inverse(dir)), segment_columns(terms));
+    return blocking_walk(scene_index.eight_child_nodes, eight_box_segment(origin, segment_inverse(dir)), segment_columns(terms));
 }
 
 // Whether the segments leave one point, to the bit.
@@ -314,7 +314,7 @@ bool same_origin(const RaySegment segments[], int count)
 
 // The nearest hits of up to NEAREST_AT_ONCE segments: as one walk where they
 // leave one point (a camera's), else one by one.
-WIDE_LANES void eight_lane_nearest_walks(const RaySegment segments[], const SegmentTerms terms[], int count,
+AVX_FUNCTION void eight_child_nearest_walks(const RaySegment segments[], const SegmentTerms terms[], int count,
                                          Nearest best[])
 {
     if (same_origin(segments, count)) {
@@ -322,7 +322,7 @@ WIDE_LANES void eight_lane_nearest_walks(const RaySegment segments[], const Segm
         return;
     }
     for (int i = 0; i < count; ++i)
-        eight_lane_nearest(segments[i], terms[i], &best[i]);
+        eight_child_nearest(segments[i], terms[i], &best[i]);
 }
 #endif
 
@@ -342,15 +342,15 @@ void offer_others(RaySegment segment, const SegmentTerms &terms, Nearest *best)
 void index_nearest_hits(const RaySegment segments[], int count, HitRecord hits[], const SceneObject *found[],
                         const SurfaceMaterial *surfaces[])
 {
-#if defined(LUMO16_WIDE_INDEX)
-    if (scene_index.wide_nodes) {
+#if defined(LUMO16_EIGHT_CHILD_NODES)
+    if (scene_index.eight_child_nodes) {
         Nearest best[NEAREST_AT_ONCE];
         SegmentTerms terms[NEAREST_AT_ONCE] = {};
         for (int i = 0; i < count; ++i) {
             terms[i] = segment_terms(segments[i]);
             offer_others(segments[i], terms[i], &best[i]);
         }
-        eight_lane_nearest_walks(segments, terms, count, best);
+        eight_child_nearest_walks(segments, terms, count, best);
         for (int i = 0; i < count; ++i) {
             found[i] = best[i].object;
             if (best[i].object)
@@ -368,12 +368,12 @@ const SceneObject *index_nearest_hit(RaySegment segment, HitRecord *hit, const S
     Nearest best;
     SegmentTerms terms = segment_terms(segment);
     offer_others(segment, terms, &best);
-#if defined(LUMO16_WIDE_INDEX)
-    if (scene_index.wide_nodes)
-        eight_lane_nearest(segment, terms, &best);
+#if defined(LUMO16_EIGHT_CHILD_NODES)
+    if (scene_index.eight_child_nodes)
+        eight_child_nearest(segment, terms, &best);
     else
 #endif
-        four_lane_nearest(segment, terms, &best);
+        four_child_nearest(segment, terms, &best);
     if (best.object)
         *surface = record_nearest(best, segment, hit);
     return best.object;
@@ -395,12 +395,12 @@ PER_THREAD BlockerCache blocker_cache;
 // origin.
 IndexedObject blocking_sphere(const SegmentOrigin &origin, RaySegment segment, const SegmentTerms &terms)
 {
-#if defined(LUMO16_WIDE_INDEX)
-    if (scene_index.wide_nodes)
-        return eight_lane_blocking(origin, segment.dir, terms);
+#if defined(LUMO16_EIGHT_CHILD_NODES)
+    if (scene_index.eight_child_nodes)
+        return eight_child_blocking(origin, segment.dir, terms);
 #endif
     (void)origin;
-    return four_lane_blocking(segment, terms);
+    return four_child_blocking(segment, terms);
 }
 
 const SceneObject *blocking_other(RaySegment segment, const SegmentTerms &terms)
@@ -417,8 +417,8 @@ const SceneObject *blocking_other(RaySegment segment, const SegmentTerms &terms)
 void tree_blockers(const SegmentOrigin &origin, Vector3f point, const Vector3f to_light[], const SegmentTerms &from,
                    const SphereTestTerms directions[], uint32_t lights, IndexedObject blockers[])
 {
-#if defined(LUMO16_WIDE_INDEX)
-    if (scene_index.wide_nodes) {
+#if defined(LUMO16_EIGHT_CHILD_NODES)
+    if (scene_index.eight_child_nodes) {
         while (lights) {
             uint32_t group = lights;
             for (int n = 0; n < SEGMENTS_AT_ONCE && group; ++n)

@@ -13,7 +13,7 @@
 #include "scene/scene_model.h"
 #include "trace/hit_record.h"
 #include "trace/index/index_box.h"
-#include "trace/index/lanes.h"
+#include "trace/index/float_lanes.h"
 
 struct IndexedObject {
     SphereGeometry sphere;  // a copy, next to its neighbours in the tree
@@ -34,7 +34,7 @@ struct OtherObject {
 // (child >= 0) or a run of spheres (child < 0, see leaf_child). A lane
 // without a child has a box no segment reaches (see EMPTY_HALF). Two cache
 // lines a node.
-struct IndexNode {
+struct FourChildNode {
     static constexpr int WIDTH = LANES;
     Lanes centre[3];  // per axis, the box of each child's balls
     Lanes half[3];    // (rounded outward)
@@ -42,14 +42,15 @@ struct IndexNode {
     int32_t child[LANES];
 };
 
-// Where the CPU has AVX (wide_lanes when the index is built), nodes of up
+// Where the CPU has AVX (lane_forms.eight_children when the index is
+// built), nodes of up
 // to eight children, tested at once with the same arithmetic per lane as
 // the four-lane test: the same boxes, half as many nodes on a segment's way.
 // Four cache lines a node.
 #if defined(__SSE2__)
-#define LUMO16_WIDE_INDEX 1
+#define LUMO16_EIGHT_CHILD_NODES 1
 #endif
-struct WideIndexNode {
+struct EightChildNode {
     static constexpr int WIDTH = 8;
     float centre[3][WIDTH];
     float half[3][WIDTH];
@@ -75,7 +76,7 @@ inline int32_t leaf_count(int32_t child)
 
 // With the nodes of eight, each leaf's spheres in a block of their own, a
 // number of every sphere per lane, so that a leaf is tested at once
-// (sphere_lanes.h) from the cache lines of one block. A leaf child's
+// (leaf_lanes.h) from the cache lines of one block. A leaf child's
 // `first` then counts blocks, not spheres.
 const int SPHERE_LANES = 4;
 struct alignas(32) LeafBlock {
@@ -93,12 +94,12 @@ struct alignas(32) LeafBlock {
 };
 
 struct SceneIndex {
-    IndexNode *nodes;  // the root first, aligned to NODE_ALIGNMENT; or
-    WideIndexNode *wide_nodes;  // these instead
+    FourChildNode *four_child_nodes;  // the root first, aligned to NODE_ALIGNMENT; or
+    EightChildNode *eight_child_nodes;  // these instead
     void *node_block;  // the memory they lie in
     int32_t node_count;
     IndexedObject *spheres;  // in leaf order
-    LeafBlock *leaf_blocks;  // with wide_nodes, aligned to NODE_ALIGNMENT
+    LeafBlock *leaf_blocks;  // with eight_child_nodes, aligned to NODE_ALIGNMENT
     void *leaf_block_memory;
     int32_t leaf_block_count;
     int32_t sphere_count;
@@ -166,7 +167,7 @@ const SceneObject *index_nearest_hit(RaySegment segment, HitRecord *hit, const S
 // index_nearest_hit's answers for up to NEAREST_AT_ONCE segments (each one
 // the index answers for), walked as one where they leave one point, else
 // one by one: found[i], hits[i] and surfaces[i] for segments[i].
-#if defined(LUMO16_WIDE_INDEX)
+#if defined(LUMO16_EIGHT_CHILD_NODES)
 const int NEAREST_AT_ONCE = 8;
 #else
 const int NEAREST_AT_ONCE = 1;  // only the nodes of eight have walks of several segments

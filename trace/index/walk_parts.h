@@ -90,7 +90,7 @@ inline IndexedObject block_sphere(const LeafBlock &leaf, int i)
 const int32_t NO_CHILD = INT32_MIN;
 
 // Of the lanes in `bits` (one at least), the one entered first.
-inline int first_entered(uint32_t bits, const float enter[WideIndexNode::WIDTH])
+inline int first_entered(uint32_t bits, const float enter[EightChildNode::WIDTH])
 {
     int nearest = __builtin_ctz(bits);
     for (uint32_t left = bits & (bits - 1); left; left &= left - 1) {

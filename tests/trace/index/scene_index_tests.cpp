@@ -15,9 +15,9 @@
 #include "scene/scene_model.h"
 #include "test_support.h"
 #include "trace/hit_search.h"
-#include "trace/index/index_sphere.h"
+#include "trace/kernels/sphere_test.h"
 #include "trace/index/scene_index.h"
-#include "trace/index/sphere_lanes.h"
+#include "trace/index/leaf_lanes.h"
 #include "trace/intersect.h"
 #include "trace/list_batches.h"
 #include "trace/shade.h"
@@ -262,12 +262,12 @@ std::vector<uint8_t> index_bytes()
         bytes.insert(bytes.end(), p, p + size);
     };
     // A node is lanes of floats and child numbers, with no padding.
-    static_assert(sizeof(IndexNode) == 7 * sizeof(Lanes) + LANES * sizeof(int32_t));
-    static_assert(sizeof(WideIndexNode) == 8 * WideIndexNode::WIDTH * sizeof(float));
-    if (scene_index.wide_nodes)
-        add(scene_index.wide_nodes, (size_t)scene_index.node_count * sizeof(WideIndexNode));
+    static_assert(sizeof(FourChildNode) == 7 * sizeof(Lanes) + LANES * sizeof(int32_t));
+    static_assert(sizeof(EightChildNode) == 8 * EightChildNode::WIDTH * sizeof(float));
+    if (scene_index.eight_child_nodes)
+        add(scene_index.eight_child_nodes, (size_t)scene_index.node_count * sizeof(EightChildNode));
     else
-        add(scene_index.nodes, (size_t)scene_index.node_count * sizeof(IndexNode));
+        add(scene_index.four_child_nodes, (size_t)scene_index.node_count * sizeof(FourChildNode));
     for (int32_t i = 0; i < scene_index.sphere_count; ++i) {
         const IndexedObject &s = scene_index.spheres[i];
         add(&s.sphere.center, sizeof s.sphere.center);
@@ -290,7 +290,7 @@ TEST_F(SceneIndexTest, EveryThreadCountBuildsTheSameIndex)
         bool wide = lanes == 4;
         std::mt19937 random(13);
         make_scene(random, {1, 0}, 5000);
-        ASSERT_EQ(scene_index.wide_nodes != nullptr, wide);
+        ASSERT_EQ(scene_index.eight_child_nodes != nullptr, wide);
         std::vector<uint8_t> one = index_bytes();
         int32_t nodes = scene_index.node_count;
         for (int16_t threads : {2, 3, 8, 15}) {
@@ -330,7 +330,7 @@ TEST_F(SceneIndexTest, AgreesWithTheListWalkEverywhere)
             SCOPED_TRACE(testing::Message() << "scale " << w.scale << " offset " << w.offset << ", "
                                             << (wide ? "eight" : "four") << " children a node");
             make_scene(random, w, 150);
-            ASSERT_EQ(scene_index.wide_nodes != nullptr, wide);
+            ASSERT_EQ(scene_index.eight_child_nodes != nullptr, wide);
             int hits = compare(random, w, SEGMENTS_PER_WORLD);
             EXPECT_GT(hits, SEGMENTS_PER_WORLD / 5);
         }
@@ -421,9 +421,9 @@ TEST_F(SceneIndexTest, SmallScenesInBatchesAgreeWithTheListWalk)
 // winners: the same answer and the same t, bit for bit, as sphere_hit_t.
 #if defined(__SSE2__)
 // The leaf test in lanes for a leaf's block, where the CPU has AVX.
-WIDE_LANES int lanes_answer(const SegmentTerms &terms, const LeafBlock &leaf, float t[SPHERE_LANES])
+AVX_FUNCTION int lanes_answer(const SegmentTerms &terms, const LeafBlock &leaf, float t[SPHERE_LANES])
 {
-    return sphere_lanes_hit(leaf, segment_columns(terms), t);
+    return leaf_hits(leaf, segment_columns(terms), t);
 }
 #endif
 
@@ -442,7 +442,7 @@ TEST_F(SceneIndexTest, ItsSphereTestIsTheSphereTest)
         for (int32_t b = 0; b < scene_index.leaf_block_count; ++b)
             for (int32_t k = 0; k < scene_index.leaf_blocks[b].count; ++k)
                 ++blocks_of.at(scene_index.leaf_blocks[b].first + k);
-        if (scene_index.wide_nodes) {
+        if (scene_index.eight_child_nodes) {
             EXPECT_EQ(std::count(blocks_of.begin(), blocks_of.end(), 1), scene_index.sphere_count);
         }
 #endif
@@ -464,7 +464,7 @@ TEST_F(SceneIndexTest, ItsSphereTestIsTheSphereTest)
                 hits += by_list;
             }
 #if defined(__SSE2__)
-            if (!scene_index.wide_nodes)
+            if (!scene_index.eight_child_nodes)
                 continue;
             for (int32_t b = 0; b < scene_index.leaf_block_count; ++b) {
                 const LeafBlock &leaf = scene_index.leaf_blocks[b];

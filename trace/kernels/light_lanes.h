@@ -1,15 +1,17 @@
 // SPDX-License-Identifier: MIT
 // The light terms in the double lanes of a lane kind, a shaded point and a
 // light in each lane: light_terms_one_by_one's arithmetic and settle's
-// rules, lane by lane, as the two-lane form in light_terms.cpp has them.
+// rules, lane by lane, so every lane answers as it does, to the bit. Its
+// callers: the light terms of one point, its lights in the lanes, and of
+// points side by side (shade.cpp through lane_forms.h).
 //
-// Included by each width's own file, inside the kind's unit, with the
-// headers below read before it begins (see packet_search.h).
+// Included inside the unit of the kinds it serves, as sphere_lanes.h is.
 #pragma once
 
 #if defined(__SSE2__)
-#include "trace/lane_kinds.h"
-#include "trace/light_terms.h"
+#include "trace/kernels/lane_kinds.h"
+#include "trace/kernels/lane_segments.h"
+#include "trace/kernels/light_terms.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
-#include "trace/exact_lanes.h"
+#include "trace/kernels/cpu_features.h"
 
 #if defined(__SSE2__)
 #include <cpuid.h>
 #include <stdint.h>
 #endif
 
-bool wide_lanes_supported()
+bool cpu_has_avx()
 {
 #if defined(__SSE2__)
     // One CPUID leaf, not the compiler's survey of them all: in a virtual
@@ -40,19 +40,11 @@ static bool avx_512_beside_avx()
 }
 #endif
 
-bool eight_lanes_supported()
+bool cpu_has_avx512()
 {
 #if defined(__SSE2__)
-    return wide_lanes_supported() && avx_512_beside_avx();
+    return cpu_has_avx() && avx_512_beside_avx();
 #else
     return false;
 #endif
 }
-
-#if defined(__SSE2__)
-bool wide_lanes = wide_lanes_supported();
-bool eight_lanes = wide_lanes && avx_512_beside_avx();  // defined after wide_lanes: set after it
-#else
-bool wide_lanes = false;  // no start-up code for what can never be
-bool eight_lanes = false;
-#endif

@@ -1,18 +1,21 @@
 // SPDX-License-Identifier: MIT
 // The lane forms in the four double lanes of AVX.
-#include "trace/lane_forms.h"
+#include "trace/unit_forms.h"
 
 #if defined(__SSE2__)
 // Read before the unit begins, so that their inline functions keep the
-// unit every caller has.
+// instruction set every caller has.
 #include "trace/intersect.h"
-#include "trace/lane_kinds.h"
+#include "trace/kernels/lane_kinds.h"
+#include "trace/kernels/lane_segments.h"
+#include "trace/list_batches.h"
 
-FOUR_LANE_UNIT
-#include "trace/light_lanes.h"
+AVX_UNIT
+#include "trace/kernels/light_lanes.h"
 #include "trace/packet_search.h"
+#include "trace/point_shadows.h"
 
-void packet_nearest_in_four(const RaySegment s[FourLanes::COUNT], BatchedNearest nearest[FourLanes::COUNT])
+void packet_nearest_in_four(const RaySegment s[], BatchedNearest nearest[])
 {
     packet_nearest<FourLanes>(s, nearest);
 }
@@ -32,5 +35,10 @@ void points_in_four(int points, const SurfaceMaterial *const m[], const HitRecor
 {
     points_in_lanes<FourLanes>(points, m, hit, terms, shadows);
 }
-END_LANE_UNIT
+
+uint32_t point_shadows_in_four(Vector3f point, const Vector3f to_light[], uint32_t wanted)
+{
+    return point_lights_blocked<FourLanes>(point, to_light, wanted);
+}
+END_UNIT
 #endif

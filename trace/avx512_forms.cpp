@@ -1,18 +1,20 @@
 // SPDX-License-Identifier: MIT
 // The lane forms in the eight double lanes of AVX-512F.
-#include "trace/lane_forms.h"
+#include "trace/unit_forms.h"
 
 #if defined(__SSE2__)
 // Read before the unit begins, so that their inline functions keep the
-// unit every caller has.
+// instruction set every caller has.
 #include "trace/intersect.h"
-#include "trace/lane_kinds.h"
+#include "trace/kernels/lane_kinds.h"
+#include "trace/kernels/lane_segments.h"
+#include "trace/list_batches.h"
 
-EIGHT_LANE_UNIT
-#include "trace/light_lanes.h"
+AVX512_UNIT
+#include "trace/kernels/light_lanes.h"
 #include "trace/packet_search.h"
 
-void packet_nearest_in_eight(const RaySegment s[EightLanes::COUNT], BatchedNearest nearest[EightLanes::COUNT])
+void packet_nearest_in_eight(const RaySegment s[], BatchedNearest nearest[])
 {
     packet_nearest<EightLanes>(s, nearest);
 }
@@ -28,9 +30,9 @@ void light_terms_in_eight(const SurfaceMaterial &m, const HitRecord &hit, LightT
 }
 
 void points_in_eight(int points, const SurfaceMaterial *const m[], const HitRecord *const hit[],
-                    LightTerms *const terms[], LaneSegments *shadows)
+                     LightTerms *const terms[], LaneSegments *shadows)
 {
     points_in_lanes<EightLanes>(points, m, hit, terms, shadows);
 }
-END_LANE_UNIT
+END_UNIT
 #endif
