@@ -28,6 +28,15 @@ struct RaySegment {
 // x87 keeps such a result at double's precision while it stays in a
 // register; through memory it is rounded as on every other target. Every
 // operation on floats alone goes through here.
+//
+// Two more rules hold these roundings on every target, and every build
+// passes them (CMakeLists.txt, cmake/dos-build.cmake):
+// -ffp-contract=off, or a product and a sum would be fused into one
+// multiply-add that rounds once where the code rounds twice; and, with GCC,
+// -fno-tree-slp-vectorize, or the vectorizer packs neighbouring scalar
+// expressions into vector operations and drops a store to float between
+// them (a hit point's coordinates, reused for its normal), and a lane form
+// of the sphere test would differ from the scalar code inlined beside it.
 inline float stored_float(float x)
 {
 #if defined(__i386__) && !defined(__SSE2__)

@@ -65,7 +65,7 @@ RaySegment primary_ray_for_pixel(int16_t px, int16_t py)
 // how many it made. Without it the divisions of one pixel after another
 // are what the row waits on.
 AVX_FUNCTION int16_t primary_rays_in_four(const CameraBasis &basis, int16_t px, int16_t step, int16_t count,
-                                               float y, RaySegment segments[])
+                                          float y, RaySegment segments[])
 {
     const float Vector3f::*axes[3] = {&Vector3f::x, &Vector3f::y, &Vector3f::z};
     double qy = (float)((double)y * RAY_REACH);
@@ -77,14 +77,14 @@ AVX_FUNCTION int16_t primary_rays_in_four(const CameraBasis &basis, int16_t px, 
         forward[a] = _mm256_set1_pd(qz * basis.forward.*axes[a]);
     }
     __m256d width = _mm256_set1_pd(xres);
-    __m256d half = _mm256_set1_pd(0.5), two = _mm256_set1_pd(2.0), wide = _mm256_set1_pd(aspect);
+    __m256d half = _mm256_set1_pd(0.5), two = _mm256_set1_pd(2.0), aspects = _mm256_set1_pd(aspect);
     __m256d reach = _mm256_set1_pd(RAY_REACH);
     __m256d pixel = _mm256_setr_pd(px, px + step, px + 2 * step, px + 3 * step);
     __m256d next = _mm256_set1_pd(4 * step);
     int16_t i = 0;
     for (; i + 4 <= count; i = (int16_t)(i + 4), pixel = _mm256_add_pd(pixel, next)) {
         __m256d x = FourLanes::as_float(_mm256_mul_pd(
-            _mm256_mul_pd(_mm256_sub_pd(_mm256_div_pd(pixel, width), half), two), wide));
+            _mm256_mul_pd(_mm256_sub_pd(_mm256_div_pd(pixel, width), half), two), aspects));
         __m256d qx = FourLanes::as_float(_mm256_mul_pd(x, reach));
         __m128 dir[4];  // lane k of dir[a]: axis a of pixel k's direction
         for (int a = 0; a < 3; ++a)

@@ -16,6 +16,17 @@ int16_t scalar_primary_rays(const CameraBasis &, int16_t, int16_t, int16_t, floa
 
 }  // namespace
 
+uint32_t batched_lights_blocked(Vector3f point, const Vector3f to_light[], uint32_t wanted)
+{
+    if (wanted == 0)
+        return 0;
+    // Two lights or fewer fill no more than two lanes. (With the two lowest
+    // bits cleared, rather than a count: without POPCNT that is a call.)
+    uint32_t beyond_two = wanted & (wanted - 1);
+    beyond_two &= beyond_two - 1;
+    return (beyond_two ? lane_forms.many_point_shadows : lane_forms.few_point_shadows)(point, to_light, wanted);
+}
+
 int16_t widest_lanes_here()
 {
     if (!cpu_has_avx())

@@ -75,17 +75,8 @@ inline void light_terms_and_shadows_in_lanes(int points, const SurfaceMaterial *
 
 // Which of the segments from `point` along to_light[i], for the bits i of
 // `wanted`, something meets over a small scene's batches: list_any_hit's
-// answers, as bits.
-inline uint32_t batched_lights_blocked(Vector3f point, const Vector3f to_light[], uint32_t wanted)
-{
-    if (wanted == 0)
-        return 0;
-    // Two lights or fewer fill no more than two lanes. (With the two lowest
-    // bits cleared, rather than a count: without POPCNT that is a call.)
-    uint32_t beyond_two = wanted & (wanted - 1);
-    beyond_two &= beyond_two - 1;
-    return (beyond_two ? lane_forms.many_point_shadows : lane_forms.few_point_shadows)(point, to_light, wanted);
-}
+// answers, as bits. (Not inline: the point passes through in registers.)
+uint32_t batched_lights_blocked(Vector3f point, const Vector3f to_light[], uint32_t wanted);
 
 #else  // the scalar forms
 

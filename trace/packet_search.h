@@ -31,6 +31,7 @@ struct PacketColumns {
     typename L::Real origin_squares[3];  // each coordinate squared in double
     typename L::Real dir[3];
     SphereLanesAlong<L> along;
+    int reaching;  // the lanes whose segment has a != 0
 };
 
 template <class L>
@@ -39,6 +40,7 @@ void packet_terms(PacketColumns<L> *p)
     for (int k = 0; k < 3; ++k)
         p->origin_squares[k] = p->origin[k] * p->origin[k];
     p->along = sphere_lanes_along<L>(p->dir);
+    p->reaching = sphere_lanes_reaching(p->along);
 }
 
 // Gathered as floats and widened at once: exact, and fewer steps than
@@ -76,13 +78,13 @@ PacketColumns<L> packet_columns(const LaneSegments &columns)
 // Sphere i of batch b on the packet: bit k set when lane k's segment meets
 // it, its t in t[k]. The sphere has a radius other than 0.
 template <class L>
-int packet_meets_sphere(const PacketColumns<L> &p, const SphereBatch &b, int i, float t[L::COUNT])
+LANE_KERNEL int packet_meets_sphere(const PacketColumns<L> &p, const SphereBatch &b, int i, float t[L::COUNT])
 {
     using Real = typename L::Real;
     const Real c[3] = {L::all(b.cx[i]), L::all(b.cy[i]), L::all(b.cz[i])};
     SphereLanesFrom<L> from = sphere_lanes_from<L>(c, L::all(b.centre_squares[i]), L::all(b.radius_squares[i]),
                                                    p.origin, p.origin_squares);
-    return sphere_lanes_hit<L>(from, p.along, (1 << L::COUNT) - 1, t);
+    return sphere_lanes_hit<L>(from, p.along, p.reaching, t);
 }
 
 // plane_hit_t for the packet: bit k set when lane k's segment meets the

@@ -41,12 +41,23 @@ struct BatchFromPoint {
     alignas(16) double cc[BATCH_LANES];
 };
 
-BatchFromPoint batch_from_point(const SphereBatch &b, Vector3f point)
+// The point in both lanes, and each coordinate squared in double.
+struct PointInPair {
+    TwoLanes::Real o[3];
+    TwoLanes::Real squares[3];
+};
+
+PointInPair point_in_pair(Vector3f point)
 {
     using P = TwoLanes;
-    const P::Real o[3] = {P::all(point.x), P::all(point.y), P::all(point.z)};
-    const P::Real squares[3] = {P::all((double)point.x * point.x), P::all((double)point.y * point.y),
-                                P::all((double)point.z * point.z)};
+    return {{P::all(point.x), P::all(point.y), P::all(point.z)},
+            {P::all((double)point.x * point.x), P::all((double)point.y * point.y), P::all((double)point.z * point.z)}};
+}
+
+BatchFromPoint batch_from_point(const SphereBatch &b, const PointInPair &point)
+{
+    using P = TwoLanes;
+    const P::Real *o = point.o, *squares = point.squares;
     const P::Real c[3] = {P::load(b.cx), P::load(b.cy), P::load(b.cz)};
     SphereLanesFrom<P> from = sphere_lanes_from<P>(c, P::load(b.centre_squares), P::load(b.radius_squares), o, squares);
     BatchFromPoint out;
@@ -61,9 +72,10 @@ void share_of_point(Vector3f point, PointShare<L> *share)
 {
     share->point = point;
     share->sphere_count = 0;
+    PointInPair pair = point_in_pair(point);
     for (int32_t n = 0; n < list_batches.sphere_batches; ++n) {
         const SphereBatch &b = list_batches.spheres[n];
-        BatchFromPoint from = batch_from_point(b, point);
+        BatchFromPoint from = batch_from_point(b, pair);
         for (int i = 0; i < BATCH_LANES; ++i) {
             if (b.radius[i] == 0.0)
                 continue;  // meets nothing
@@ -110,9 +122,10 @@ int lanes_blocked(const PointShare<L> &share, const Vector3f *const dir[L::COUNT
                                    L::widened([&](int k) { return dir[k]->y; }),
                                    L::widened([&](int k) { return dir[k]->z; })};
     SphereLanesAlong<L> along = sphere_lanes_along<L>(d);
+    int reaching = sphere_lanes_reaching(along);
     int met = 0;
     for (int32_t n = 0; n < share.sphere_count; ++n) {
-        met |= sphere_lanes_hit<L>(share.spheres[n], along, EVERY_LANE, nullptr);
+        met |= sphere_lanes_hit<L>(share.spheres[n], along, reaching, nullptr);
         if (met == EVERY_LANE)
             return met;
     }

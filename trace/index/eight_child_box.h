@@ -64,21 +64,21 @@ struct EightBoxSegment {
 
 AVX_FUNCTION inline EightBoxOrigin eight_box_origin(const SegmentOrigin &origin)
 {
-    EightBoxOrigin wide;
+    EightBoxOrigin lanes;
     for (int k = 0; k < 3; ++k)
-        wide.origin[k] = eight_of(origin.origin[k]);
-    wide.origin_margin = eight_of(origin.margin);
-    return wide;
+        lanes.origin[k] = eight_of(origin.origin[k]);
+    lanes.origin_margin = eight_of(origin.margin);
+    return lanes;
 }
 
 AVX_FUNCTION inline EightBoxDirection eight_box_direction(const SegmentInverse &inverse)
 {
-    EightBoxDirection wide;
+    EightBoxDirection lanes;
     for (int k = 0; k < 3; ++k) {
-        wide.inverse[k] = eight_of(inverse.inverse[k]);
-        wide.magnitude[k] = eight_of(inverse.magnitude[k]);
+        lanes.inverse[k] = eight_of(inverse.inverse[k]);
+        lanes.magnitude[k] = eight_of(inverse.magnitude[k]);
     }
-    return wide;
+    return lanes;
 }
 
 AVX_FUNCTION inline EightBoxSegment eight_box_segment(const SegmentOrigin &origin, const SegmentInverse &inverse)
@@ -100,7 +100,8 @@ AVX_FUNCTION inline EightBoxesFrom eight_boxes_from(const EightChildNode &node, 
     for (int k = 0; k < 3; ++k)
         boxes.to_centre[k] = eight_load(node.centre[k]) - o.origin[k];
     const EightFloats *to_centre = boxes.to_centre;
-    EightFloats distance = eight_max(eight_max(eight_abs(to_centre[0]), eight_abs(to_centre[1])), eight_abs(to_centre[2]));
+    EightFloats distance =
+        eight_max(eight_max(eight_abs(to_centre[0]), eight_abs(to_centre[1])), eight_abs(to_centre[2]));
     EightFloats margin = distance * LANE_DISTANCE_ERROR + (eight_load(node.fixed_margin) + o.origin_margin);
     for (int k = 0; k < 3; ++k)
         boxes.widened[k] = eight_load(node.half[k]) + margin;
@@ -134,7 +135,7 @@ AVX_FUNCTION inline int32_t eight_reached(const EightSlabs &slabs)
 }
 
 AVX_FUNCTION inline int32_t eight_reaching_lanes(const EightChildNode &node, const EightBoxSegment &s, float until,
-                                               float enter[EightChildNode::WIDTH])
+                                                 float enter[EightChildNode::WIDTH])
 {
     EightSlabs slabs = eight_slabs(eight_boxes_from(node, s.from), s.along, until);
     memcpy(enter, &slabs.first, sizeof slabs.first);

@@ -70,7 +70,9 @@ inline LeafFrom leaf_from(const LeafBlock &leaf, const OriginColumns &s)
 }
 
 // and the rest, along one direction: bit i set where the leaf's sphere i
-// meets the segment, its t in t[i].
+// meets the segment, its t in t[i]. Every lane of the leaf's count is
+// live: the index holds no sphere of radius 0 and takes no segment of
+// a = 0 (|D|^2 is 1e-24 at least).
 inline int leaf_hits_along(const LeafBlock &leaf, const LeafFrom &from, const DirectionColumns &along,
                            float t[SPHERE_LANES])
 {

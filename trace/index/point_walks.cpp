@@ -27,8 +27,8 @@ uint32_t lane_segments(uint64_t packed, int lane)
 // the lanes each reaches, a byte a segment, in *packed; in enter, per lane,
 // the earliest t where one of them comes in. Returns the lanes any reaches.
 AVX_FUNCTION inline uint32_t reach_from_point(const EightChildNode &node, const PointSegments &s, uint32_t segments,
-                                            const float until[], uint64_t *packed,
-                                            float enter[EightChildNode::WIDTH])
+                                              const float until[], uint64_t *packed,
+                                              float enter[EightChildNode::WIDTH])
 {
     EightBoxesFrom boxes = eight_boxes_from(node, s.from);
     uint32_t lanes = 0;
@@ -70,7 +70,7 @@ const float WHOLE_SEGMENTS[SEGMENTS_AT_ONCE] = {1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.
 // the stack, but the one entered first, which is returned (NO_CHILD when
 // none is reached), with its segments in *next_segments.
 AVX_FUNCTION inline int32_t descend_any(const EightChildNode &node, const ShadowSegments &s, uint32_t segments,
-                                      WaitingFor *stack, int *top, uint32_t *next_segments)
+                                        WaitingFor *stack, int *top, uint32_t *next_segments)
 {
     uint64_t packed;
     float enter[EightChildNode::WIDTH];
@@ -106,7 +106,7 @@ AVX_FUNCTION inline void block_at_leaf(int32_t child, uint32_t segments, ShadowS
 }  // namespace
 
 AVX_FUNCTION void point_blockers(const SegmentOrigin &origin, const Vector3f to_light[], const SegmentTerms &from,
-                               const SphereTestTerms directions[], uint32_t lights, IndexedObject blockers[])
+                                 const SphereTestTerms directions[], uint32_t lights, IndexedObject blockers[])
 {
     ShadowSegments s;
     s.segments.from = eight_box_origin(origin);
@@ -159,7 +159,7 @@ struct SharedPending {
 // the children some of them reach wait on the stack, sorted, the nearest
 // on top, which is returned instead (p 0 when none is reached).
 AVX_FUNCTION inline SharedPending descend_nearest(const EightChildNode &node, const PointSegments &s, uint32_t segments,
-                                                const Nearest best[], SharedPending *stack, int *top)
+                                                  const Nearest best[], SharedPending *stack, int *top)
 {
     float until[SEGMENTS_AT_ONCE];
     for (uint32_t left = segments; left; left &= left - 1) {

@@ -23,8 +23,9 @@ static_assert(NEAREST_AT_ONCE <= SEGMENTS_AT_ONCE);
 // of `lights`; the point's terms in `from`, each segment's direction terms
 // in directions[light]), by light; object null where none blocks.
 AVX_FUNCTION void point_blockers(const SegmentOrigin &origin, const Vector3f to_light[], const SegmentTerms &from,
-                               const SphereTestTerms directions[], uint32_t lights, IndexedObject blockers[]);
+                                 const SphereTestTerms directions[], uint32_t lights, IndexedObject blockers[]);
 // The nearest hits of up to SEGMENTS_AT_ONCE segments from one point, each
 // offered to best[i] (which may hold one already).
-AVX_FUNCTION void point_nearest_hits(const RaySegment segments[], const SegmentTerms terms[], int count, Nearest best[]);
+AVX_FUNCTION void point_nearest_hits(const RaySegment segments[], const SegmentTerms terms[], int count,
+                                     Nearest best[]);
 #endif

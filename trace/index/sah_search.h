@@ -2,7 +2,7 @@
 // The surface area heuristic's search for a split, written once for both
 // forms of its boxes (sah_boxes.h). Every function is a template over the
 // form, so that each unit that includes it (the plain one, and the AVX one
-// between FOUR_LANE_UNIT and END_LANE_UNIT) makes its own copies.
+// between AVX_UNIT and END_UNIT) makes its own copies.
 #pragma once
 
 #include <math.h>
@@ -162,15 +162,15 @@ SahSplit cheapest_split(const IndexedObject *items, int32_t count, const Binning
     return best;
 }
 
-// An item as wide words (and, where its size is no multiple of theirs, a
+// An item as words of four lanes (and, where its size is no multiple of theirs, a
 // word of eight bytes), which the compiler moves in a few loads and stores
 // rather than field by field.
-const size_t ITEM_WIDE_WORDS = sizeof(IndexedObject) / sizeof(LaneMask);
+const size_t ITEM_LANE_WORDS = sizeof(IndexedObject) / sizeof(LaneMask);
 const size_t ITEM_TAIL = sizeof(IndexedObject) % sizeof(LaneMask);
 static_assert(ITEM_TAIL == 0 || ITEM_TAIL == sizeof(uint64_t));
 
 struct ItemWords {
-    LaneMask wide[ITEM_WIDE_WORDS];
+    LaneMask words[ITEM_LANE_WORDS];
     uint64_t tail;
 };
 
@@ -178,20 +178,20 @@ template <typename Boxes>
 ItemWords item_words(const IndexedObject *item)
 {
     ItemWords w;
-    for (size_t k = 0; k < ITEM_WIDE_WORDS; ++k)
-        memcpy(&w.wide[k], (const char *)item + k * sizeof(LaneMask), sizeof(LaneMask));
+    for (size_t k = 0; k < ITEM_LANE_WORDS; ++k)
+        memcpy(&w.words[k], (const char *)item + k * sizeof(LaneMask), sizeof(LaneMask));
     if constexpr (ITEM_TAIL != 0)
-        memcpy(&w.tail, (const char *)item + ITEM_WIDE_WORDS * sizeof(LaneMask), ITEM_TAIL);
+        memcpy(&w.tail, (const char *)item + ITEM_LANE_WORDS * sizeof(LaneMask), ITEM_TAIL);
     return w;
 }
 
 template <typename Boxes>
 void set_item_words(IndexedObject *item, const ItemWords &w)
 {
-    for (size_t k = 0; k < ITEM_WIDE_WORDS; ++k)
-        memcpy((char *)item + k * sizeof(LaneMask), &w.wide[k], sizeof(LaneMask));
+    for (size_t k = 0; k < ITEM_LANE_WORDS; ++k)
+        memcpy((char *)item + k * sizeof(LaneMask), &w.words[k], sizeof(LaneMask));
     if constexpr (ITEM_TAIL != 0)
-        memcpy((char *)item + ITEM_WIDE_WORDS * sizeof(LaneMask), &w.tail, ITEM_TAIL);
+        memcpy((char *)item + ITEM_LANE_WORDS * sizeof(LaneMask), &w.tail, ITEM_TAIL);
 }
 
 // Two items change places (a and b may be the same item).

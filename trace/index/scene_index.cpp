@@ -114,7 +114,7 @@ int32_t descend_any(const FourChildNode &node, const SegmentLanes &segment, int3
 // descend_nearest for eight children: the reached ones sorted, farthest
 // first, the nearest opened next.
 AVX_FUNCTION inline Pending descend_nearest(const EightChildNode &node, const EightBoxSegment &segment, float until,
-                                          Pending *stack, int *top)
+                                            Pending *stack, int *top)
 {
     float enter[EightChildNode::WIDTH];
     int32_t bits = eight_reaching_lanes(node, segment, until, enter);
@@ -150,7 +150,7 @@ AVX_FUNCTION inline Pending descend_nearest(const EightChildNode &node, const Ei
 }
 
 AVX_FUNCTION inline int32_t descend_any(const EightChildNode &node, const EightBoxSegment &segment, int32_t *stack,
-                                      int *top)
+                                        int *top)
 {
     float enter[EightChildNode::WIDTH];
     uint32_t bits = (uint32_t)eight_reaching_lanes(node, segment, 1.0f, enter);
@@ -203,7 +203,7 @@ AVX_FUNCTION inline void offer_leaf(const EightChildNode *, int32_t child, const
 }
 
 AVX_FUNCTION inline bool leaf_blocker(const EightChildNode *, int32_t child, const SegmentColumns &terms,
-                                    IndexedObject *blocker)
+                                      IndexedObject *blocker)
 {
     float t[SPHERE_LANES];
     const LeafBlock &leaf = scene_index.leaf_blocks[leaf_first(child)];
@@ -300,7 +300,8 @@ AVX_FUNCTION void eight_child_nearest(RaySegment segment, const SegmentTerms &te
 
 AVX_FUNCTION IndexedObject eight_child_blocking(const SegmentOrigin &origin, Vector3f dir, const SegmentTerms &terms)
 {
-    return blocking_walk(scene_index.eight_child_nodes, eight_box_segment(origin, segment_inverse(dir)), segment_columns(terms));
+    return blocking_walk(scene_index.eight_child_nodes, eight_box_segment(origin, segment_inverse(dir)),
+                         segment_columns(terms));
 }
 
 // Whether the segments leave one point, to the bit.
@@ -315,7 +316,7 @@ bool same_origin(const RaySegment segments[], int count)
 // The nearest hits of up to NEAREST_AT_ONCE segments: as one walk where they
 // leave one point (a camera's), else one by one.
 AVX_FUNCTION void eight_child_nearest_walks(const RaySegment segments[], const SegmentTerms terms[], int count,
-                                         Nearest best[])
+                                            Nearest best[])
 {
     if (same_origin(segments, count)) {
         point_nearest_hits(segments, terms, count, best);

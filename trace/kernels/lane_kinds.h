@@ -4,7 +4,10 @@
 // Each kind gives the operations that differ between the widths; the
 // arithmetic itself (+ - * / on its Real) is the same IEEE double operation
 // in every lane as in the scalar code, and as_float is the scalar code's
-// store of a float variable.
+// store of a float variable. The tests in lanes beside it are written over
+// these kinds; the instruction sets' units (trace/*_forms.cpp), the index's
+// leaf (index/leaf_lanes.h) and a small scene's batches (list_search.cpp)
+// pick the kind.
 //
 // Code written for a kind is compiled for the kind's instruction set: a
 // template over kinds is included between AVX_UNIT (or AVX512_UNIT) and
@@ -19,6 +22,10 @@
 // One function compiled for AVX (AVX-512F).
 #define AVX_FUNCTION __attribute__((target("avx")))
 #define AVX512_FUNCTION __attribute__((target("avx512f")))
+
+// The tests in lanes are the innermost loops' bodies: always inlined into
+// them, whatever the compiler's estimate of their size.
+#define LANE_KERNEL __attribute__((always_inline)) inline
 
 // Every function defined between them compiled for AVX (AVX-512F); GCC and
 // clang spell it differently.
@@ -162,7 +169,10 @@ struct EightLanes {
         return _mm512_maskz_permutexvar_pd(WHOLE, _mm512_setr_epi64(0, 0, 1, 1, 2, 2, 3, 3),
                                            _mm512_castpd256_pd512(four));
     }
-    AVX512_FUNCTION static void store_floats(float *to, Real v) { _mm256_storeu_ps(to, _mm512_maskz_cvtpd_ps(WHOLE, v)); }
+    AVX512_FUNCTION static void store_floats(float *to, Real v)
+    {
+        _mm256_storeu_ps(to, _mm512_maskz_cvtpd_ps(WHOLE, v));
+    }
     AVX512_FUNCTION static Real as_float(Real v)
     {
         return _mm512_maskz_cvtps_pd(WHOLE, _mm512_maskz_cvtpd_ps(WHOLE, v));

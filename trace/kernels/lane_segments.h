@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Segments laid out for the lanes: a column of doubles per coordinate, the
-// way a packet's segments and a point's shadow segments go in and out of
-// the lane forms.
+// way a packet's segments (packet_search.h) and the shadow segments of
+// points side by side (light_lanes.h, shade.cpp) go in and out of the lane
+// forms.
 #pragma once
 
 #include "base/vector.h"

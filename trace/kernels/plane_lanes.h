@@ -21,7 +21,7 @@ struct PlaneLanes {
 };
 
 template <class L>
-PlaneLanes<L> plane_lanes(const PlaneGeometry &plane)
+LANE_KERNEL PlaneLanes<L> plane_lanes(const PlaneGeometry &plane)
 {
     return {{L::all(plane.normal.x), L::all(plane.normal.y), L::all(plane.normal.z)}};
 }
@@ -29,8 +29,8 @@ PlaneLanes<L> plane_lanes(const PlaneGeometry &plane)
 // plane_numerator for an origin in each lane: -(N . (O - P)), O - P
 // rounded to float per axis.
 template <class L>
-typename L::Real plane_lanes_numerator(const PlaneGeometry &plane, const PlaneLanes<L> &p,
-                                       const typename L::Real origin[3])
+LANE_KERNEL typename L::Real plane_lanes_numerator(const PlaneGeometry &plane, const PlaneLanes<L> &p,
+                                                   const typename L::Real origin[3])
 {
     using Real = typename L::Real;
     const Real point[3] = {L::all(plane.point.x), L::all(plane.point.y), L::all(plane.point.z)};
@@ -44,7 +44,8 @@ typename L::Real plane_lanes_numerator(const PlaneGeometry &plane, const PlaneLa
 // plane_hit_t_from: bit k set where lane k's segment meets the plane, its t
 // in t[k] when t is given.
 template <class L>
-int plane_lanes_hit(const PlaneLanes<L> &p, typename L::Real numerator, const typename L::Real dir[3], float *t)
+LANE_KERNEL int plane_lanes_hit(const PlaneLanes<L> &p, typename L::Real numerator, const typename L::Real dir[3],
+                                float *t)
 {
     using Real = typename L::Real;
     using Mask = typename L::Mask;

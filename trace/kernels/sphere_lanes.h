@@ -30,21 +30,28 @@ struct SphereLanesFrom {
     typename L::Real cc;
 };
 
-// And from the direction alone: 2D, a = |D|^2 rounded to float as 2a and
-// 4a, and the lanes where a != 0 (a segment of a = 0 meets no sphere).
+// And from the direction alone: 2D, and a = |D|^2 rounded to float as 2a
+// and 4a.
 template <class L>
 struct SphereLanesAlong {
     typename L::Real twice_dir[3];
     typename L::Real twice_a, four_a;
-    int reaching;
 };
+
+// The lanes where a != 0: a segment of a = 0 meets no sphere, and its lanes
+// must be left out of the test's `live` (2a is 0 just where a is).
+template <class L>
+LANE_KERNEL int sphere_lanes_reaching(const SphereLanesAlong<L> &along)
+{
+    return L::bits(L::differ(along.twice_a, L::zero()));
+}
 
 // Centres c with |C|^2 (cx*cx + cy*cy + cz*cz, in that order) and r*r in
 // double; origins o with each coordinate squared in double.
 template <class L>
-SphereLanesFrom<L> sphere_lanes_from(const typename L::Real c[3], typename L::Real centre_squares,
-                                     typename L::Real radius_squares, const typename L::Real o[3],
-                                     const typename L::Real origin_squares[3])
+LANE_KERNEL SphereLanesFrom<L> sphere_lanes_from(const typename L::Real c[3], typename L::Real centre_squares,
+                                                 typename L::Real radius_squares, const typename L::Real o[3],
+                                                 const typename L::Real origin_squares[3])
 {
     using Real = typename L::Real;
     SphereLanesFrom<L> from;
@@ -59,33 +66,29 @@ SphereLanesFrom<L> sphere_lanes_from(const typename L::Real c[3], typename L::Re
 
 // A direction in each lane, each coordinate a float's value.
 template <class L>
-SphereLanesAlong<L> sphere_lanes_along(const typename L::Real d[3])
+LANE_KERNEL SphereLanesAlong<L> sphere_lanes_along(const typename L::Real d[3])
 {
     using Real = typename L::Real;
     Real a = L::as_float((d[0] * d[0] + d[1] * d[1]) + d[2] * d[2]);
     Real two = L::all(2.0);
-    return {{two * d[0], two * d[1], two * d[2]},
-            two * a,
-            L::all(4.0) * a,
-            L::bits(L::differ(a, L::zero()))};
+    return {{two * d[0], two * d[1], two * d[2]}, two * a, L::all(4.0) * a};
 }
 
-// One direction in every lane, from the scalar test's terms.
+// One direction in every lane, from the scalar test's terms (a != 0 there
+// is the caller's to ask).
 template <class L>
-SphereLanesAlong<L> sphere_lanes_along(const SphereTestTerms &d)
+LANE_KERNEL SphereLanesAlong<L> sphere_lanes_along(const SphereTestTerms &d)
 {
-    const int EVERY_LANE = (1 << L::COUNT) - 1;
-    return {{L::all(d.twice_dir[0]), L::all(d.twice_dir[1]), L::all(d.twice_dir[2])},
-            L::all(d.twice_a),
-            L::all(d.four_a),
-            d.a != 0.0f ? EVERY_LANE : 0};
+    return {{L::all(d.twice_dir[0]), L::all(d.twice_dir[1]), L::all(d.twice_dir[2])}, L::all(d.twice_a),
+            L::all(d.four_a)};
 }
 
 // The rest of sphere_hit_t: bit k set where lane k meets its sphere, its t
-// in t[k] when t is given. `live` (bits) are the lanes that hold a sphere
-// of radius other than 0; the others meet nothing.
+// in t[k] when t is given. `live` (bits) are the lanes that may meet: a
+// sphere of radius other than 0 along a segment of a != 0 (see
+// sphere_lanes_reaching); the others meet nothing.
 template <class L>
-int sphere_lanes_hit(const SphereLanesFrom<L> &from, const SphereLanesAlong<L> &along, int live, float *t)
+LANE_KERNEL int sphere_lanes_hit(const SphereLanesFrom<L> &from, const SphereLanesAlong<L> &along, int live, float *t)
 {
     using Real = typename L::Real;
     using Mask = typename L::Mask;
@@ -95,7 +98,7 @@ int sphere_lanes_hit(const SphereLanesFrom<L> &from, const SphereLanesAlong<L> &
     Real discriminant = L::as_float(b * b - along.four_a * from.cc);
     // Not below 0 (NaN goes on, as there). Most leaves a walk opens miss
     // all their spheres: no roots to take.
-    live &= along.reaching & L::bits(L::not_below(discriminant, L::zero()));
+    live &= L::bits(L::not_below(discriminant, L::zero()));
     if (live == 0)
         return 0;
     Real root = L::as_float(L::root(discriminant));

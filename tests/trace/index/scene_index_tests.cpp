@@ -13,6 +13,7 @@
 #include "platform/host/workers.h"
 #include "platform/platform.h"
 #include "scene/scene_model.h"
+#include "segment_kinds.h"
 #include "test_support.h"
 #include "trace/hit_search.h"
 #include "trace/kernels/sphere_test.h"
@@ -23,11 +24,6 @@
 #include "trace/shade.h"
 
 namespace {
-
-struct World {
-    double scale;   // of every coordinate and radius
-    double offset;  // added to every coordinate
-};
 
 class SceneIndexTest : public ::testing::Test {
 protected:
@@ -40,20 +36,14 @@ protected:
                     int lights = 0)
     {
         std::uniform_real_distribution<double> place(-50, 50);
-        std::uniform_real_distribution<double> size_exponent(-3, 1);
         std::string text;
         char line[256];
         for (int i = 0; i < count; ++i) {
-            double x = place(random), y = place(random), z = place(random);
-            double r = pow(10.0, size_exponent(random));
-            if (i % 5 == 4)
-                r = -r;  // negative radii are spheres too
-            if (i % 23 == 11)
-                r = 0;  // and a radius of 0 is never met
+            SphereGeometry s = random_sphere(random, w, i);
             // Each sphere a colour of its own, so that a material taken
             // from the wrong sphere shows.
-            snprintf(line, sizeof line, "s %.9g %.9g %.9g %.9g %d 1 1 10 0.5\n", x * w.scale + w.offset,
-                     y * w.scale + w.offset, z * w.scale + w.offset, r * w.scale, i);
+            snprintf(line, sizeof line, "s %.9g %.9g %.9g %.9g %d 1 1 10 0.5\n", s.center.x, s.center.y, s.center.z,
+                     s.radius, i);
             text += line;
             if (i % 17 == 0)
                 text += line;  // a twin, met at exactly the same t
@@ -95,95 +85,9 @@ protected:
         return spheres[random() % spheres.size()]->sphere;
     }
 
-    static Vector3f random_unit(std::mt19937 &random)
-    {
-        std::normal_distribution<double> n(0, 1);
-        double x = n(random), y = n(random), z = n(random);
-        double len = sqrt(x * x + y * y + z * z);
-        return {(float)(x / len), (float)(y / len), (float)(z / len)};
-    }
-
-    // One segment of a randomly chosen kind.
     static RaySegment random_segment(std::mt19937 &random, const World &w)
     {
-        std::uniform_real_distribution<double> place(-70, 70);
-        std::uniform_real_distribution<double> unit(0, 1);
-        auto world = [&](double v) { return (float)(v * w.scale + w.offset); };
-        Vector3f dir = random_unit(random);
-        double reach = pow(10.0, 4 * unit(random) - 1) * w.scale;  // 0.1 to 1000
-        RaySegment s = {{world(place(random)), world(place(random)), world(place(random))},
-                        {(float)(dir.x * reach), (float)(dir.y * reach), (float)(dir.z * reach)}};
-        const SphereGeometry &sphere = some_sphere(random);
-        Vector3f n = random_unit(random);
-        double r = sphere.radius;
-        switch (random() % 8) {
-        case 0:  // anywhere
-            break;
-        case 6: {  // along an axis or in an axis plane: zero or next to zero components
-            const float NEARLY_ZERO[] = {0, -0.0f, 1e-30f, -1e-25f, 0x1p-70f, -0x1p-71f, 0x1p-69f, 1e-40f};
-            auto flatten = [&](float *v) { *v = NEARLY_ZERO[random() % 8]; };
-            if (random() % 2)
-                flatten(&s.dir.x);
-            if (random() % 2)
-                flatten(&s.dir.y);
-            if (random() % 3 == 0)
-                flatten(&s.dir.z);
-            break;
-        }
-        case 1:  // from the surface, any way, tangents included
-            s.origin = {(float)(sphere.center.x + n.x * r), (float)(sphere.center.y + n.y * r),
-                        (float)(sphere.center.z + n.z * r)};
-            if (random() % 2) {
-                Vector3f t = vec_cross(n, random_unit(random));
-                s.dir = {(float)(t.x * reach), (float)(t.y * reach), (float)(t.z * reach)};
-            }
-            break;
-        case 2:  // from inside
-            s.origin = {(float)(sphere.center.x + n.x * r * unit(random)),
-                        (float)(sphere.center.y + n.y * r * unit(random)),
-                        (float)(sphere.center.z + n.z * r * unit(random))};
-            break;
-        case 3: {  // grazing: aimed at a point just off the surface
-            double off = r * (1 + (unit(random) - 0.5) * 1e-5);
-            Vector3f aim = {(float)(sphere.center.x + n.x * off), (float)(sphere.center.y + n.y * off),
-                            (float)(sphere.center.z + n.z * off)};
-            s.dir = {(float)((double)aim.x - s.origin.x), (float)((double)aim.y - s.origin.y),
-                     (float)((double)aim.z - s.origin.z)};
-            if (random() % 2) {  // and on past it
-                s.dir = {s.dir.x * 3, s.dir.y * 3, s.dir.z * 3};
-            }
-            break;
-        }
-        case 4: {  // ending right at the surface, as a shadow segment to a light there
-            Vector3f end = {(float)(sphere.center.x + n.x * r), (float)(sphere.center.y + n.y * r),
-                            (float)(sphere.center.z + n.z * r)};
-            s.dir = vec_sub(end, s.origin);
-            break;
-        }
-        case 7: {  // grazing where the sphere touches its box: off its pole on one axis
-            int axis = (int)(random() % 3);
-            double pole = (random() % 2 ? 1 : -1) * fabs(r);
-            double off = pole + (unit(random) - 0.5) * 2e-3 * (70 * w.scale);
-            Vector3f aim = sphere.center;
-            float *along = axis == 0 ? &aim.x : axis == 1 ? &aim.y : &aim.z;
-            *along = (float)(*along + off);
-            s.dir = {(float)((double)aim.x - s.origin.x), (float)((double)aim.y - s.origin.y),
-                     (float)((double)aim.z - s.origin.z)};
-            float *flat = axis == 0 ? &s.dir.x : axis == 1 ? &s.dir.y : &s.dir.z;
-            *flat = 0;  // and parallel to that face of the box
-            s.origin = {(float)((double)aim.x - s.dir.x), (float)((double)aim.y - s.dir.y),
-                        (float)((double)aim.z - s.dir.z)};
-            s.dir = {s.dir.x * 2, s.dir.y * 2, s.dir.z * 2};
-            break;
-        }
-        default:  // from one sphere's surface to another's
-            s.origin = {(float)(sphere.center.x + n.x * r), (float)(sphere.center.y + n.y * r),
-                        (float)(sphere.center.z + n.z * r)};
-            const SphereGeometry &other = some_sphere(random);
-            s.dir = vec_sub(other.center, s.origin);
-            break;
-        }
-        return s;
+        return ::random_segment(random, w, [&]() -> const SphereGeometry & { return some_sphere(random); });
     }
 
     // Runs `count` segments; returns how many met something (so that a test
@@ -314,19 +218,12 @@ TEST_F(SceneIndexTest, SmallScenesKeepTheListWalk)
 
 TEST_F(SceneIndexTest, AgreesWithTheListWalkEverywhere)
 {
-    const World worlds[] = {
-        {1, 0},        // ordinary
-        {1, 1e5},      // far from the origin: large coordinates, small spheres
-        {1e3, -3e6},   // large throughout
-        {1e-4, 0},     // tiny
-        {1e-3, 12.5},  // tiny things far from the origin
-    };
     const int SEGMENTS_PER_WORLD = 250000;
     std::mt19937 random(20261222);
     for (int lanes : lane_widths(4)) {  // nodes of four children, and of eight
         LaneWidth width(lanes);
         bool wide = lanes == 4;
-        for (const World &w : worlds) {
+        for (const World &w : WORLDS) {
             SCOPED_TRACE(testing::Message() << "scale " << w.scale << " offset " << w.offset << ", "
                                             << (wide ? "eight" : "four") << " children a node");
             make_scene(random, w, 150);
@@ -387,12 +284,11 @@ TEST_F(SceneIndexTest, GroupsOfSegmentsShadeAsEachAlone)
 
 TEST_F(SceneIndexTest, SmallScenesInBatchesAgreeWithTheListWalk)
 {
-    const World worlds[] = {{1, 0}, {1, 1e5}, {1e3, -3e6}, {1e-4, 0}, {1e-3, 12.5}};
     const int SEGMENTS_PER_SCENE = 20000;
     std::mt19937 random(20261224);
     for (int lanes : lane_widths(4)) {  // the shadow tests' lanes
         LaneWidth width(lanes);
-        for (const World &w : worlds) {
+        for (const World &w : WORLDS) {
             for (int spheres : {1, 2, 3, 7, 14}) {
                 SCOPED_TRACE(testing::Message() << "scale " << w.scale << " offset " << w.offset << ", " << spheres
                                                 << " spheres, " << lanes << " lanes");
@@ -402,8 +298,8 @@ TEST_F(SceneIndexTest, SmallScenesInBatchesAgreeWithTheListWalk)
             }
         }
         // More planes than the shadow tests share a point's terms for.
-        make_scene(random, worlds[0], 3, false, 40);
-        EXPECT_GT(compare(random, worlds[0], SEGMENTS_PER_SCENE), SEGMENTS_PER_SCENE / 10);
+        make_scene(random, WORLDS[0], 3, false, 40);
+        EXPECT_GT(compare(random, WORLDS[0], SEGMENTS_PER_SCENE), SEGMENTS_PER_SCENE / 10);
     }
     // A plane before a sphere in the list (each line goes to its head), the
     // sphere touching it, both met at t = 0.5: the list's first object wins,
@@ -431,7 +327,7 @@ AVX_FUNCTION int lanes_answer(const SegmentTerms &terms, const LeafBlock &leaf, 
 // once, against sphere_hit_t.
 TEST_F(SceneIndexTest, ItsSphereTestIsTheSphereTest)
 {
-    const World worlds[] = {{1, 0}, {1, 1e5}, {1e-4, 0}};
+    const World worlds[] = {WORLDS[0], WORLDS[1], WORLDS[3]};
     std::mt19937 random(7);
     for (const World &w : worlds) {
         SCOPED_TRACE(testing::Message() << "scale " << w.scale << " offset " << w.offset);
