@@ -12,13 +12,16 @@
 #include <stdint.h>
 
 #include "scene/scene_model.h"
-#include "trace/camera.h"
-#include "trace/index/index_sah.h"
 #include "trace/kernels/lane_segments.h"
 #include "trace/kernels/light_terms.h"
 #include "trace/list_batches.h"
 
 #if defined(__SSE2__)
+// The camera's and the index heuristic's, which include this table.
+struct CameraBasis;
+struct IndexedObject;
+struct SahParts;
+
 struct LaneForms {
     int16_t widest;        // the widest lanes chosen: 2, 4 or 8
     int16_t packet_lanes;  // the segments a packet holds; 0: no packets (no AVX)

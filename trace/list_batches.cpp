@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include "base/checked_alloc.h"
+#include "trace/kernels/sphere_test.h"
 
 ListBatches list_batches;
 
@@ -39,8 +40,7 @@ void build_list_batches()
         b.cx[i] = s.center.x;
         b.cy[i] = s.center.y;
         b.cz[i] = s.center.z;
-        b.centre_squares[i] = (double)s.center.x * s.center.x + (double)s.center.y * s.center.y +
-                              (double)s.center.z * s.center.z;
+        b.centre_squares[i] = centre_squares(s);
         b.radius[i] = s.radius;
         b.radius_squares[i] = (double)s.radius * s.radius;
         b.object[i] = o;

@@ -8,10 +8,13 @@
 #if defined(__SSE2__)
 #include <stdint.h>
 
-#include "trace/camera.h"
 #include "trace/kernels/lane_segments.h"
 #include "trace/kernels/light_terms.h"
 #include "trace/list_batches.h"
+
+struct CameraBasis;
+struct IndexedObject;
+struct SahParts;
 
 // light_terms, the lights in the lanes.
 void light_terms_in_two(const SurfaceMaterial &m, const HitRecord &hit, LightTerms *terms);
@@ -36,6 +39,12 @@ void points_in_four(int points, const SurfaceMaterial *const m[], const HitRecor
                     LightTerms *const terms[], LaneSegments *shadows);
 void points_in_eight(int points, const SurfaceMaterial *const m[], const HitRecord *const hit[],
                      LightTerms *const terms[], LaneSegments *shadows);
+
+// The heuristic's split of a node's spheres (index/index_sah.cpp), in its
+// two forms, which split alike, bit for bit: in boxes of two float lanes,
+// and in AVX's registers of eight floats (index/index_sah_avx.cpp).
+SahParts sah_split_in_float_lanes(IndexedObject *items, int32_t count);
+SahParts sah_split_in_avx_boxes(IndexedObject *items, int32_t count);
 
 // A row's camera segments four at a time (camera.cpp); returns how many.
 int16_t primary_rays_in_four(const CameraBasis &basis, int16_t px, int16_t step, int16_t count, float y,

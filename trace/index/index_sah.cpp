@@ -3,6 +3,7 @@
 
 #include "trace/index/sah_search.h"
 #include "trace/lane_forms.h"
+#include "trace/unit_forms.h"
 
 SahParts sah_split_in_float_lanes(IndexedObject *items, int32_t count)
 {

@@ -16,14 +16,8 @@ struct SahParts {
     float area[2];
 };
 
+// (In the form the table of lane forms chose: see unit_forms.h.)
 SahParts sah_split(IndexedObject *items, int32_t count);
-// Its two forms, which split alike, bit for bit: in boxes of two float
-// lanes, and in AVX's registers of eight floats (where the CPU has AVX).
-// sah_split takes the one the table of lane forms chose.
-SahParts sah_split_in_float_lanes(IndexedObject *items, int32_t count);
-#if defined(LUMO16_EIGHT_CHILD_NODES)
-SahParts sah_split_in_avx_boxes(IndexedObject *items, int32_t count);
-#endif
 
 // The axis along which the items' centres spread the widest.
 int widest_centre_axis(const IndexedObject *items, int32_t count);

@@ -11,6 +11,7 @@
 #include "trace/index/float_lanes.h"
 #include "trace/index/sah_boxes.h"
 #include "trace/kernels/lane_kinds.h"
+#include "trace/unit_forms.h"
 
 AVX_UNIT
 #include "trace/index/sah_search.h"
