@@ -37,14 +37,14 @@ struct SegmentColumns {
     DirectionColumns along;
 };
 
-inline OriginColumns origin_columns(const SegmentTerms &from)
+// Made in place: returned by value, GCC copies it through general
+// registers.
+inline void set_origin_columns(OriginColumns *c, const SegmentTerms &from)
 {
-    OriginColumns c;
     for (int k = 0; k < 3; ++k) {
-        c.origin[k] = FourLanes::all(from.origin[k]);
-        c.origin_squares[k] = FourLanes::all(from.origin_squares[k]);
+        c->origin[k] = FourLanes::all(from.origin[k]);
+        c->origin_squares[k] = FourLanes::all(from.origin_squares[k]);
     }
-    return c;
 }
 
 inline DirectionColumns direction_columns(const SphereTestTerms &direction)
@@ -54,7 +54,10 @@ inline DirectionColumns direction_columns(const SphereTestTerms &direction)
 
 inline SegmentColumns segment_columns(const SegmentTerms &s)
 {
-    return {origin_columns(s), direction_columns(s.direction)};
+    SegmentColumns c;
+    set_origin_columns(&c.from, s);
+    c.along = direction_columns(s.direction);
+    return c;
 }
 
 // The test in two parts: what depends on the origin alone (O - C and c),
@@ -69,20 +72,25 @@ inline LeafFrom leaf_from(const LeafBlock &leaf, const OriginColumns &s)
                                 s.origin_squares);
 }
 
-// and the rest, along one direction: bit i set where the leaf's sphere i
-// meets the segment, its t in t[i]. Every lane of the leaf's count is
-// live: the index holds no sphere of radius 0 and takes no segment of
-// a = 0 (|D|^2 is 1e-24 at least).
-inline int leaf_hits_along(const LeafBlock &leaf, const LeafFrom &from, const DirectionColumns &along,
-                           float t[SPHERE_LANES])
+// The lanes that hold the leaf's spheres, each live: the index holds no
+// sphere of radius 0 and takes no segment of a = 0 (|D|^2 is 1e-24 at
+// least).
+inline int leaf_lanes(const LeafBlock &leaf)
 {
-    return sphere_lanes_hit<FourLanes>(from, along, (1 << leaf.count) - 1, t);
+    return (1 << leaf.count) - 1;
+}
+
+// and the rest, along one direction: bit i set where the leaf's sphere i
+// (of `lanes`) meets the segment, its t in t[i].
+inline int leaf_hits_along(const LeafFrom &from, const DirectionColumns &along, int lanes, float t[SPHERE_LANES])
+{
+    return sphere_lanes_hit<FourLanes>(from, along, lanes, t);
 }
 
 // Both at once.
 inline int leaf_hits(const LeafBlock &leaf, const SegmentColumns &s, float t[SPHERE_LANES])
 {
-    return leaf_hits_along(leaf, leaf_from(leaf, s.from), s.along, t);
+    return leaf_hits_along(leaf_from(leaf, s.from), s.along, leaf_lanes(leaf), t);
 }
 }  // namespace
 END_UNIT

@@ -93,9 +93,10 @@ AVX_FUNCTION inline void block_at_leaf(int32_t child, uint32_t segments, ShadowS
     float t[SPHERE_LANES];
     const LeafBlock &leaf = scene_index.leaf_blocks[leaf_first(child)];
     LeafFrom from = leaf_from(leaf, s->segments.columns_from);
+    int lanes = leaf_lanes(leaf);
     for (uint32_t left = segments; left; left &= left - 1) {
         int i = __builtin_ctz(left);
-        int met = leaf_hits_along(leaf, from, s->segments.columns[i], t);
+        int met = leaf_hits_along(from, s->segments.columns[i], lanes, t);
         if (met) {
             blockers[s->light[i]] = block_sphere(leaf, __builtin_ctz((unsigned)met));
             s->open &= ~(1u << i);
@@ -110,7 +111,7 @@ AVX_FUNCTION void point_blockers(const SegmentOrigin &origin, const Vector3f to_
 {
     ShadowSegments s;
     s.segments.from = eight_box_origin(origin);
-    s.segments.columns_from = origin_columns(from);
+    set_origin_columns(&s.segments.columns_from, from);
     int count = 0;
     for (uint32_t left = lights; left; left &= left - 1) {
         int light = __builtin_ctz(left);
@@ -202,9 +203,10 @@ AVX_FUNCTION inline void offer_leaf(int32_t child, const PointSegments &s, uint3
     float t[SPHERE_LANES];
     const LeafBlock &leaf = scene_index.leaf_blocks[leaf_first(child)];
     LeafFrom from = leaf_from(leaf, s.columns_from);
+    int lanes = leaf_lanes(leaf);
     for (uint32_t left = segments; left; left &= left - 1) {
         int i = __builtin_ctz(left);
-        for (int met = leaf_hits_along(leaf, from, s.columns[i], t); met; met &= met - 1) {
+        for (int met = leaf_hits_along(from, s.columns[i], lanes, t); met; met &= met - 1) {
             int lane = __builtin_ctz((unsigned)met);
             best[i].offer(&leaf, lane, t[lane]);
         }
@@ -217,7 +219,7 @@ AVX_FUNCTION void point_nearest_hits(const RaySegment segments[], const SegmentT
 {
     PointSegments s;
     s.from = eight_box_origin(segment_origin(segments[0].origin));
-    s.columns_from = origin_columns(terms[0]);
+    set_origin_columns(&s.columns_from, terms[0]);
     for (int i = 0; i < count; ++i) {
         s.along[i] = eight_box_direction(segment_inverse(segments[i].dir));
         s.columns[i] = direction_columns(terms[i].direction);

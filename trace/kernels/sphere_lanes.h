@@ -71,7 +71,14 @@ LANE_KERNEL SphereLanesAlong<L> sphere_lanes_along(const typename L::Real d[3])
     using Real = typename L::Real;
     Real a = L::as_float((d[0] * d[0] + d[1] * d[1]) + d[2] * d[2]);
     Real two = L::all(2.0);
-    return {{two * d[0], two * d[1], two * d[2]}, two * a, L::all(4.0) * a};
+    // Field by field: an aggregate made at once is copied through general
+    // registers where it lands in an array.
+    SphereLanesAlong<L> along;
+    for (int k = 0; k < 3; ++k)
+        along.twice_dir[k] = two * d[k];
+    along.twice_a = two * a;
+    along.four_a = L::all(4.0) * a;
+    return along;
 }
 
 // One direction in every lane, from the scalar test's terms (a != 0 there
@@ -79,8 +86,12 @@ LANE_KERNEL SphereLanesAlong<L> sphere_lanes_along(const typename L::Real d[3])
 template <class L>
 LANE_KERNEL SphereLanesAlong<L> sphere_lanes_along(const SphereTestTerms &d)
 {
-    return {{L::all(d.twice_dir[0]), L::all(d.twice_dir[1]), L::all(d.twice_dir[2])}, L::all(d.twice_a),
-            L::all(d.four_a)};
+    SphereLanesAlong<L> along;
+    for (int k = 0; k < 3; ++k)
+        along.twice_dir[k] = L::all(d.twice_dir[k]);
+    along.twice_a = L::all(d.twice_a);
+    along.four_a = L::all(d.four_a);
+    return along;
 }
 
 // The rest of sphere_hit_t: bit k set where lane k meets its sphere, its t
