@@ -7,8 +7,11 @@ core, in CPU seconds (medians).
 
   lumo16 render   the whole headless run on one thread (keys "q") less a run
                   that stops after reading and building its index
-  Embree 1-ray    the tracer's own render time, primary rays one at a time
-  Embree packet-8 the same with primary rays in packets of eight
+  Embree 1-ray    the tracer's own render time, every ray one at a time
+  Embree packet-8 the same as Embree's documentation recommends: primary
+                  rays of 4x2 pixels in coherent packets of eight, a
+                  packet's shadow segments to each light and its mirrors'
+                  segments in packets of eight
 
 usage: bench/compare_embree.py build/release/lumo16 build/release/bench/lumo16_embree
                                [--runs N] [--core K] [scene ...]

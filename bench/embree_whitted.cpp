@@ -4,12 +4,19 @@
 // shading sums and the depth limit are lumo16's own functions; only the
 // search for the nearest hit and the shadow tests are Embree's (spheres as
 // points with radii; planes, which no tree bounds, tested as lumo16 tests
-// them). Primary rays go to Embree one at a time or in packets of eight
-// neighbours in a row; reflected and shadow rays one at a time.
+// them). Two forms: every ray to Embree one at a time (--packet 1), and
+// Embree used as its documentation recommends (--packet 8): the primary
+// rays of 4x2 pixels in a packet of eight marked coherent, the shadow
+// segments of a packet's points to each light in a packet of eight, their
+// mirrors' segments in packets of eight at each depth.
 //
-// usage: lumo16_embree SCENE [--packet 1|8] [--size WxH]
+// usage: lumo16_embree SCENE [--packet 1|8] [--size WxH] [--check]
 // prints the CPU seconds of reading and building, of the render, and a sum
-// of the picture's channels (the same scene gives the same sum).
+// of the picture's channels (the same scene gives the same sum); --check
+// then asks each packet's query again one ray at a time, and fails where
+// more than one lane in MOST_DIFFERING finds another object or blocking
+// (Embree's packet kernels round a hit's t otherwise than its one-ray
+// kernels, which a grazing segment now and then shows).
 #include <embree3/rtcore.h>
 #include <math.h>
 #include <stdio.h>
@@ -40,6 +47,13 @@ struct Tracer {
 };
 
 Tracer tracer;
+
+// With --check, each packet query is asked again one ray at a time: how
+// many lanes, and how many of them found another object (or blocking).
+bool checking = false;
+const long MOST_DIFFERING = 10000;
+long lanes_checked = 0;
+long lanes_differing = 0;
 
 double cpu_seconds()
 {
@@ -112,7 +126,7 @@ const SceneObject *nearest(const RaySegment &s, float *t)
     return nearest_with_planes(s, sphere, t);
 }
 
-bool blocked(const RaySegment &s)
+bool blocked_one(const RaySegment &s)
 {
     for (const SceneObject *p : tracer.planes) {
         float t;
@@ -147,7 +161,7 @@ Vector3f shade(const SceneObject &object, const RaySegment &s, float t, int16_t 
     light_terms(m, hit, &terms);
     Vector3f colour = AMBIENT_COLOR;
     for (int16_t i = 0; i < light_table.count; ++i) {
-        if (!(terms.lit >> i & 1) || blocked({hit.point, terms.to_light[i]}))
+        if (!(terms.lit >> i & 1) || blocked_one({hit.point, terms.to_light[i]}))
             continue;
         double base = terms.base[i];
         float specular = m.spec_power > 0.0f && base > 0.0 ? (float)pow(base, (double)m.spec_power) : 0.0f;
@@ -171,55 +185,217 @@ double sum_of(Vector3f c)
     return (double)c.x + c.y + c.z;
 }
 
-// Eight neighbours of a row at once for the primary rays.
-double trace_packet(const CameraBasis &basis, int16_t x0, int16_t y)
+// A pixel's colour in the one-ray form.
+Vector3f one_ray_colour(const CameraBasis &basis, int16_t x, int16_t y)
 {
-    RaySegment segments[PACKET];
+    return cast(primary_ray_through(basis, x, y), 0);
+}
+
+// The packet form: a packet's lanes, each a pixel of a 4x2 tile, followed
+// depth by depth.
+const int TILE_WIDTH = 4;
+const int TILE_HEIGHT = PACKET / TILE_WIDTH;
+
+void set_lane(RTCRay8 *rays, int k, const RaySegment &s)
+{
+    RTCRay ray = embree_ray(s);
+    rays->org_x[k] = ray.org_x;
+    rays->org_y[k] = ray.org_y;
+    rays->org_z[k] = ray.org_z;
+    rays->dir_x[k] = ray.dir_x;
+    rays->dir_y[k] = ray.dir_y;
+    rays->dir_z[k] = ray.dir_z;
+    rays->tnear[k] = ray.tnear;
+    rays->tfar[k] = ray.tfar;
+    rays->time[k] = 0.0f;
+    rays->mask[k] = ~0u;
+    rays->id[k] = (unsigned)k;
+    rays->flags[k] = 0;
+}
+
+// The nearest hit of each valid lane's segment; null where none.
+void nearest_in_packet(const RaySegment segments[], const int valid[], bool coherent, const SceneObject *found[],
+                       float t[])
+{
     RTCRayHit8 packet;
-    alignas(32) int valid[PACKET];
-    for (int i = 0; i < PACKET; ++i) {
-        valid[i] = x0 + i < xres ? -1 : 0;
-        segments[i] = primary_ray_through(basis, (int16_t)(valid[i] ? x0 + i : x0), y);
-        RTCRay ray = embree_ray(segments[i]);
-        packet.ray.org_x[i] = ray.org_x;
-        packet.ray.org_y[i] = ray.org_y;
-        packet.ray.org_z[i] = ray.org_z;
-        packet.ray.dir_x[i] = ray.dir_x;
-        packet.ray.dir_y[i] = ray.dir_y;
-        packet.ray.dir_z[i] = ray.dir_z;
-        packet.ray.tnear[i] = ray.tnear;
-        packet.ray.tfar[i] = ray.tfar;
-        packet.ray.time[i] = 0.0f;
-        packet.ray.mask[i] = ~0u;
-        packet.ray.id[i] = 0;
-        packet.ray.flags[i] = 0;
-        packet.hit.geomID[i] = RTC_INVALID_GEOMETRY_ID;
+    alignas(32) int lanes[PACKET];
+    for (int k = 0; k < PACKET; ++k) {
+        lanes[k] = valid[k];
+        set_lane(&packet.ray, k, segments[k]);
+        packet.hit.geomID[k] = RTC_INVALID_GEOMETRY_ID;
     }
     RTCIntersectContext context;
     rtcInitIntersectContext(&context);
-    rtcIntersect8(valid, tracer.scene, &context, &packet);
-    double sum = 0.0;
-    for (int i = 0; i < PACKET; ++i) {
-        if (!valid[i])
+    if (coherent)
+        context.flags = RTC_INTERSECT_CONTEXT_FLAG_COHERENT;
+    rtcIntersect8(lanes, tracer.scene, &context, &packet);
+    for (int k = 0; k < PACKET; ++k) {
+        found[k] = nullptr;
+        if (!valid[k])
             continue;
         const SceneObject *sphere =
-            packet.hit.geomID[i] == RTC_INVALID_GEOMETRY_ID ? nullptr : tracer.spheres[packet.hit.primID[i]];
-        float t = packet.ray.tfar[i];
-        const SceneObject *hit = nearest_with_planes(segments[i], sphere, &t);
-        if (hit)
-            sum += sum_of(shade(*hit, segments[i], t, 0));
+            packet.hit.geomID[k] == RTC_INVALID_GEOMETRY_ID ? nullptr : tracer.spheres[packet.hit.primID[k]];
+        t[k] = packet.ray.tfar[k];
+        found[k] = nearest_with_planes(segments[k], sphere, &t[k]);
+        if (checking) {
+            float one_t;
+            ++lanes_checked;
+            lanes_differing += nearest(segments[k], &one_t) != found[k];
+        }
     }
-    return sum;
 }
 
-double render(int packet)
+// Which of the valid lanes' segments something blocks: the planes first,
+// as blocked() tests them, then the rest in one packet.
+uint32_t blocked_in_packet(const RaySegment segments[], const int valid[])
+{
+    RTCRay8 rays;
+    alignas(32) int lanes[PACKET];
+    uint32_t by_planes = 0;
+    for (int k = 0; k < PACKET; ++k) {
+        lanes[k] = 0;
+        if (!valid[k])
+            continue;
+        for (const SceneObject *p : tracer.planes) {
+            float t;
+            if (plane_hit_t(p->plane, segments[k], &t)) {
+                by_planes |= 1u << k;
+                break;
+            }
+        }
+        lanes[k] = by_planes >> k & 1 ? 0 : -1;
+        set_lane(&rays, k, segments[k]);
+    }
+    RTCIntersectContext context;
+    rtcInitIntersectContext(&context);
+    rtcOccluded8(lanes, tracer.scene, &context, &rays);
+    uint32_t blocked = by_planes;
+    for (int k = 0; k < PACKET; ++k) {
+        blocked |= (uint32_t)(lanes[k] && rays.tfar[k] < 0.0f) << k;
+        if (checking && valid[k]) {
+            ++lanes_checked;
+            lanes_differing += blocked_one(segments[k]) != (bool)(blocked >> k & 1);
+        }
+    }
+    return blocked;
+}
+
+// shade()'s lit colour (ambient and the lights nothing blocks) for each
+// lane that met something, its shadow segments to each light a packet.
+void light_packet(const SceneObject *const found[], const HitRecord hits[], Vector3f lit[])
+{
+    LightTerms terms[PACKET];
+    for (int k = 0; k < PACKET; ++k) {
+        lit[k] = AMBIENT_COLOR;
+        if (found[k])
+            light_terms(found[k]->material, hits[k], &terms[k]);
+    }
+    for (int16_t i = 0; i < light_table.count; ++i) {
+        RaySegment shadows[PACKET];
+        int valid[PACKET];
+        for (int k = 0; k < PACKET; ++k) {
+            valid[k] = found[k] && (terms[k].lit >> i & 1) ? -1 : 0;
+            shadows[k] = valid[k] ? RaySegment{hits[k].point, terms[k].to_light[i]} : RaySegment{};
+        }
+        uint32_t blocked = blocked_in_packet(shadows, valid);
+        for (int k = 0; k < PACKET; ++k) {
+            if (!valid[k] || (blocked >> k & 1))
+                continue;
+            const SurfaceMaterial &m = found[k]->material;
+            double base = terms[k].base[i];
+            float specular = m.spec_power > 0.0f && base > 0.0 ? (float)pow(base, (double)m.spec_power) : 0.0f;
+            Vector3f &c = lit[k];
+            c = {(float)(((double)m.color.x * terms[k].diffuse[i] + specular) + c.x),
+                 (float)(((double)m.color.y * terms[k].diffuse[i] + specular) + c.y),
+                 (float)(((double)m.color.z * terms[k].diffuse[i] + specular) + c.z)};
+        }
+    }
+}
+
+// A tile's colours, from its primary segments: each depth's lit colour
+// and mirror share, summed from the deepest up as shade() sums them.
+void trace_tile(const CameraBasis &basis, int16_t x0, int16_t y0, Vector3f colours[])
+{
+    RaySegment segments[PACKET];
+    int valid[PACKET];
+    for (int k = 0; k < PACKET; ++k) {
+        int16_t x = (int16_t)(x0 + k % TILE_WIDTH), y = (int16_t)(y0 + k / TILE_WIDTH);
+        valid[k] = x < xres && y < yres ? -1 : 0;
+        segments[k] = valid[k] ? primary_ray_through(basis, x, y) : RaySegment{};
+    }
+    Vector3f lit[MAX_DEPTH][PACKET];
+    float reflectivity[MAX_DEPTH][PACKET];
+    bool met[MAX_DEPTH][PACKET] = {};
+    for (int16_t depth = 0; depth < MAX_DEPTH; ++depth) {
+        const SceneObject *found[PACKET];
+        float t[PACKET];
+        nearest_in_packet(segments, valid, depth == 0, found, t);
+        HitRecord hits[PACKET];
+        for (int k = 0; k < PACKET; ++k)
+            if (found[k])
+                object_record(*found[k], segments[k], t[k], &hits[k]);
+        light_packet(found, hits, lit[depth]);
+        bool any = false;
+        for (int k = 0; k < PACKET; ++k) {
+            met[depth][k] = found[k] != nullptr;
+            reflectivity[depth][k] = found[k] ? found[k]->material.reflectivity : 0.0f;
+            valid[k] = met[depth][k] && reflectivity[depth][k] > 0.0f ? -1 : 0;
+            if (valid[k]) {
+                const Vector3f &r = hits[k].reflect_dir;
+                segments[k] = {hits[k].point, {(float)((double)r.x * RAY_REACH), (float)((double)r.y * RAY_REACH),
+                                               (float)((double)r.z * RAY_REACH)}};
+                any = true;
+            }
+        }
+        if (!any)
+            break;
+    }
+    for (int k = 0; k < PACKET; ++k) {
+        Vector3f colour = BLACK;  // what a mirror past the last depth sees
+        for (int depth = MAX_DEPTH - 1; depth >= 0; --depth) {
+            if (!met[depth][k]) {
+                colour = BLACK;
+                continue;
+            }
+            const Vector3f &c = lit[depth][k];
+            float r = reflectivity[depth][k];
+            colour = r > 0.0f ? Vector3f{(float)((double)r * colour.x + c.x), (float)((double)r * colour.y + c.y),
+                                         (float)((double)r * colour.z + c.z)}
+                              : c;
+        }
+        colours[k] = colour;
+    }
+}
+
+// The picture in either form, a colour a pixel, row by row.
+std::vector<Vector3f> render(int packet)
 {
     CameraBasis basis = camera_basis(camera.position, camera.target);
-    double sum = 0.0;
-    for (int16_t y = 0; y < yres; ++y) {
-        for (int16_t x = 0; x < xres; x = (int16_t)(x + packet))
-            sum += packet == 1 ? sum_of(cast(primary_ray_through(basis, x, y), 0)) : trace_packet(basis, x, y);
+    std::vector<Vector3f> picture((size_t)xres * (size_t)yres);
+    if (packet == 1) {
+        for (int16_t y = 0; y < yres; ++y)
+            for (int16_t x = 0; x < xres; ++x)
+                picture[(size_t)y * xres + x] = one_ray_colour(basis, x, y);
+        return picture;
     }
+    for (int16_t y = 0; y < yres; y = (int16_t)(y + TILE_HEIGHT))
+        for (int16_t x = 0; x < xres; x = (int16_t)(x + TILE_WIDTH)) {
+            Vector3f colours[PACKET];
+            trace_tile(basis, x, y, colours);
+            for (int k = 0; k < PACKET; ++k) {
+                int px = x + k % TILE_WIDTH, py = y + k / TILE_WIDTH;
+                if (px < xres && py < yres)
+                    picture[(size_t)py * xres + px] = colours[k];
+            }
+        }
+    return picture;
+}
+
+double sum_of(const std::vector<Vector3f> &picture)
+{
+    double sum = 0.0;
+    for (const Vector3f &c : picture)
+        sum += sum_of(c);
     return sum;
 }
 
@@ -228,25 +404,39 @@ double render(int packet)
 int main(int argc, char **argv)
 {
     if (argc < 2) {
-        fprintf(stderr, "usage: %s SCENE [--packet 1|8] [--size WxH]\n", argv[0]);
+        fprintf(stderr, "usage: %s SCENE [--packet 1|8] [--size WxH] [--check]\n", argv[0]);
         return 2;
     }
     int packet = PACKET;
     int width = 320;
     int height = 240;
-    for (int i = 2; i + 1 < argc; i += 2) {
-        if (!strcmp(argv[i], "--packet"))
-            packet = atoi(argv[i + 1]) == 1 ? 1 : PACKET;
-        else if (!strcmp(argv[i], "--size") && sscanf(argv[i + 1], "%dx%d", &width, &height) != 2)
+    bool check = false;
+    for (int i = 2; i < argc; ++i) {
+        if (!strcmp(argv[i], "--check"))
+            check = true;
+        else if (i + 1 < argc && !strcmp(argv[i], "--packet"))
+            packet = atoi(argv[++i]) == 1 ? 1 : PACKET;
+        else if (i + 1 < argc && !strcmp(argv[i], "--size")) {
+            if (sscanf(argv[++i], "%dx%d", &width, &height) != 2)
+                return 2;
+        } else
             return 2;
     }
     double start = cpu_seconds();
     bench_load(argv[1], width, height);
     build_tracer();
     double built = cpu_seconds();
-    double sum = render(packet);
+    std::vector<Vector3f> picture = render(packet);
     double done = cpu_seconds();
-    printf("read+build %.6f render %.6f sum %.6f\n", built - start, done - built, sum);
+    printf("read+build %.6f render %.6f sum %.6f\n", built - start, done - built, sum_of(picture));
+    if (check) {
+        checking = true;
+        render(PACKET);
+        printf("check: %ld lanes, %ld of them met another object than one ray does\n", lanes_checked,
+               lanes_differing);
+        if (lanes_differing * MOST_DIFFERING > lanes_checked)
+            return 1;
+    }
     rtcReleaseScene(tracer.scene);
     rtcReleaseDevice(tracer.device);
     return 0;
