@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // A Whitted tracer with lumo16's model over Embree 3's spheres: the yardstick
 // for lumo16's own index on one core. The camera, the light terms, the
-// shading sums and the depth limit are lumo16's own functions; only the
+// shading sums (trace/shading_sums.h) and the depth limit are lumo16's own functions; only the
 // search for the nearest hit and the shadow tests are Embree's (spheres as
 // points with radii; planes, which no tree bounds, tested as lumo16 tests
 // them). Two forms: every ray to Embree one at a time (--packet 1), and
@@ -34,6 +34,7 @@
 #include "trace/intersect.h"
 #include "trace/lane_forms.h"
 #include "trace/shade.h"
+#include "trace/shading_sums.h"
 
 namespace {
 
@@ -126,13 +127,21 @@ const SceneObject *nearest(const RaySegment &s, float *t)
     return nearest_with_planes(s, sphere, t);
 }
 
-bool blocked_one(const RaySegment &s)
+// Whether a plane blocks the segment: planes, which no tree bounds, are
+// tested as lumo16 tests them, before Embree is asked.
+bool blocked_by_planes(const RaySegment &s)
 {
-    for (const SceneObject *p : tracer.planes) {
-        float t;
+    float t;
+    for (const SceneObject *p : tracer.planes)
         if (plane_hit_t(p->plane, s, &t))
             return true;
-    }
+    return false;
+}
+
+bool blocked_one(const RaySegment &s)
+{
+    if (blocked_by_planes(s))
+        return true;
     RTCIntersectContext context;
     rtcInitIntersectContext(&context);
     RTCRay ray = embree_ray(s);
@@ -159,24 +168,13 @@ Vector3f shade(const SceneObject &object, const RaySegment &s, float t, int16_t 
     const SurfaceMaterial &m = object.material;
     LightTerms terms;
     light_terms(m, hit, &terms);
-    Vector3f colour = AMBIENT_COLOR;
-    for (int16_t i = 0; i < light_table.count; ++i) {
-        if (!(terms.lit >> i & 1) || blocked_one({hit.point, terms.to_light[i]}))
-            continue;
-        double base = terms.base[i];
-        float specular = m.spec_power > 0.0f && base > 0.0 ? (float)pow(base, (double)m.spec_power) : 0.0f;
-        colour = {(float)(((double)m.color.x * terms.diffuse[i] + specular) + colour.x),
-                  (float)(((double)m.color.y * terms.diffuse[i] + specular) + colour.y),
-                  (float)(((double)m.color.z * terms.diffuse[i] + specular) + colour.z)};
-    }
-    if (m.reflectivity > 0.0f) {
-        Vector3f dir = {(float)((double)hit.reflect_dir.x * RAY_REACH), (float)((double)hit.reflect_dir.y * RAY_REACH),
-                        (float)((double)hit.reflect_dir.z * RAY_REACH)};
-        Vector3f mirrored = cast({hit.point, dir}, (int16_t)(depth + 1));
-        colour = {(float)((double)m.reflectivity * mirrored.x + colour.x),
-                  (float)((double)m.reflectivity * mirrored.y + colour.y),
-                  (float)((double)m.reflectivity * mirrored.z + colour.z)};
-    }
+    uint32_t blocked = 0;
+    for (int16_t i = 0; i < light_table.count; ++i)
+        if (terms.lit >> i & 1)
+            blocked |= (uint32_t)blocked_one({hit.point, terms.to_light[i]}) << i;
+    Vector3f colour = sum_lights(AMBIENT_COLOR, m, terms, blocked);
+    if (m.reflectivity > 0.0f)
+        colour = add_mirrored(colour, m.reflectivity, cast(mirror_segment(hit), (int16_t)(depth + 1)));
     return colour;
 }
 
@@ -253,17 +251,9 @@ uint32_t blocked_in_packet(const RaySegment segments[], const int valid[])
     alignas(32) int lanes[PACKET];
     uint32_t by_planes = 0;
     for (int k = 0; k < PACKET; ++k) {
-        lanes[k] = 0;
-        if (!valid[k])
-            continue;
-        for (const SceneObject *p : tracer.planes) {
-            float t;
-            if (plane_hit_t(p->plane, segments[k], &t)) {
-                by_planes |= 1u << k;
-                break;
-            }
-        }
-        lanes[k] = by_planes >> k & 1 ? 0 : -1;
+        bool by_plane = valid[k] && blocked_by_planes(segments[k]);
+        by_planes |= (uint32_t)by_plane << k;
+        lanes[k] = valid[k] && !by_plane ? -1 : 0;
         set_lane(&rays, k, segments[k]);
     }
     RTCIntersectContext context;
@@ -285,11 +275,10 @@ uint32_t blocked_in_packet(const RaySegment segments[], const int valid[])
 void light_packet(const SceneObject *const found[], const HitRecord hits[], Vector3f lit[])
 {
     LightTerms terms[PACKET];
-    for (int k = 0; k < PACKET; ++k) {
-        lit[k] = AMBIENT_COLOR;
+    uint32_t blocked[PACKET] = {};
+    for (int k = 0; k < PACKET; ++k)
         if (found[k])
             light_terms(found[k]->material, hits[k], &terms[k]);
-    }
     for (int16_t i = 0; i < light_table.count; ++i) {
         RaySegment shadows[PACKET];
         int valid[PACKET];
@@ -297,19 +286,12 @@ void light_packet(const SceneObject *const found[], const HitRecord hits[], Vect
             valid[k] = found[k] && (terms[k].lit >> i & 1) ? -1 : 0;
             shadows[k] = valid[k] ? RaySegment{hits[k].point, terms[k].to_light[i]} : RaySegment{};
         }
-        uint32_t blocked = blocked_in_packet(shadows, valid);
-        for (int k = 0; k < PACKET; ++k) {
-            if (!valid[k] || (blocked >> k & 1))
-                continue;
-            const SurfaceMaterial &m = found[k]->material;
-            double base = terms[k].base[i];
-            float specular = m.spec_power > 0.0f && base > 0.0 ? (float)pow(base, (double)m.spec_power) : 0.0f;
-            Vector3f &c = lit[k];
-            c = {(float)(((double)m.color.x * terms[k].diffuse[i] + specular) + c.x),
-                 (float)(((double)m.color.y * terms[k].diffuse[i] + specular) + c.y),
-                 (float)(((double)m.color.z * terms[k].diffuse[i] + specular) + c.z)};
-        }
+        uint32_t met = blocked_in_packet(shadows, valid);
+        for (int k = 0; k < PACKET; ++k)
+            blocked[k] |= (met >> k & 1) << i;
     }
+    for (int k = 0; k < PACKET; ++k)
+        lit[k] = found[k] ? sum_lights(AMBIENT_COLOR, found[k]->material, terms[k], blocked[k]) : AMBIENT_COLOR;
 }
 
 // A tile's colours, from its primary segments: each depth's lit colour
@@ -341,9 +323,7 @@ void trace_tile(const CameraBasis &basis, int16_t x0, int16_t y0, Vector3f colou
             reflectivity[depth][k] = found[k] ? found[k]->material.reflectivity : 0.0f;
             valid[k] = met[depth][k] && reflectivity[depth][k] > 0.0f ? -1 : 0;
             if (valid[k]) {
-                const Vector3f &r = hits[k].reflect_dir;
-                segments[k] = {hits[k].point, {(float)((double)r.x * RAY_REACH), (float)((double)r.y * RAY_REACH),
-                                               (float)((double)r.z * RAY_REACH)}};
+                segments[k] = mirror_segment(hits[k]);
                 any = true;
             }
         }
@@ -357,11 +337,8 @@ void trace_tile(const CameraBasis &basis, int16_t x0, int16_t y0, Vector3f colou
                 colour = BLACK;
                 continue;
             }
-            const Vector3f &c = lit[depth][k];
             float r = reflectivity[depth][k];
-            colour = r > 0.0f ? Vector3f{(float)((double)r * colour.x + c.x), (float)((double)r * colour.y + c.y),
-                                         (float)((double)r * colour.z + c.z)}
-                              : c;
+            colour = r > 0.0f ? add_mirrored(lit[depth][k], r, colour) : lit[depth][k];
         }
         colours[k] = colour;
     }

@@ -6,6 +6,7 @@
 #include "trace/intersect.h"
 
 #if defined(__SSE2__)
+#include "trace/batch_lanes.h"
 #include "trace/kernels/lane_kinds.h"
 #include "trace/kernels/sphere_lanes.h"
 
@@ -22,18 +23,11 @@ inline void for_each_met_sphere(RaySegment segment, Met met)
     if (terms.a == 0.0f)
         return;  // a segment of length 0 meets no sphere
     SphereLanesAlong<L> along = sphere_lanes_along<L>(terms);
-    const Vector3f &o = segment.origin;
-    const L::Real origin[3] = {L::all(o.x), L::all(o.y), L::all(o.z)};
-    const L::Real origin_squares[3] = {L::all((double)o.x * o.x), L::all((double)o.y * o.y),
-                                       L::all((double)o.z * o.z)};
+    PointInPair origin = point_in_pair(segment.origin);
     for (int32_t n = 0; n < list_batches.sphere_batches; ++n) {
         const SphereBatch &b = list_batches.spheres[n];
-        const L::Real c[3] = {L::load(b.cx), L::load(b.cy), L::load(b.cz)};
-        SphereLanesFrom<L> from =
-            sphere_lanes_from<L>(c, L::load(b.centre_squares), L::load(b.radius_squares), origin, origin_squares);
-        int live = L::bits(L::differ(L::load(b.radius), L::zero()));  // a radius of 0 meets nothing
         float t[BATCH_LANES];
-        int lanes = sphere_lanes_hit<L>(from, along, live, t);
+        int lanes = sphere_lanes_hit<L>(batch_from(b, origin), along, batch_live(b), t);
         for (int i = 0; lanes && i < BATCH_LANES; ++i) {
             if ((lanes & (1 << i)) && met(b, i, t[i]))
                 return;

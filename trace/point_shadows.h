@@ -11,6 +11,7 @@
 #if defined(__SSE2__)
 #include <stdint.h>
 
+#include "trace/batch_lanes.h"
 #include "trace/intersect.h"
 #include "trace/kernels/lane_kinds.h"
 #include "trace/kernels/plane_lanes.h"
@@ -41,29 +42,13 @@ struct BatchFromPoint {
     alignas(16) double cc[BATCH_LANES];
 };
 
-// The point in both lanes, and each coordinate squared in double.
-struct PointInPair {
-    TwoLanes::Real o[3];
-    TwoLanes::Real squares[3];
-};
-
-PointInPair point_in_pair(Vector3f point)
-{
-    using P = TwoLanes;
-    return {{P::all(point.x), P::all(point.y), P::all(point.z)},
-            {P::all((double)point.x * point.x), P::all((double)point.y * point.y), P::all((double)point.z * point.z)}};
-}
-
 BatchFromPoint batch_from_point(const SphereBatch &b, const PointInPair &point)
 {
-    using P = TwoLanes;
-    const P::Real *o = point.o, *squares = point.squares;
-    const P::Real c[3] = {P::load(b.cx), P::load(b.cy), P::load(b.cz)};
-    SphereLanesFrom<P> from = sphere_lanes_from<P>(c, P::load(b.centre_squares), P::load(b.radius_squares), o, squares);
+    SphereLanesFrom<TwoLanes> from = batch_from(b, point);
     BatchFromPoint out;
     for (int k = 0; k < 3; ++k)
-        P::store(out.offset[k], from.offset[k]);
-    P::store(out.cc, from.cc);
+        TwoLanes::store(out.offset[k], from.offset[k]);
+    TwoLanes::store(out.cc, from.cc);
     return out;
 }
 

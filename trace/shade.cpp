@@ -6,6 +6,7 @@
 #include "trace/hit_search.h"
 #include "trace/lane_forms.h"
 #include "trace/list_packets.h"
+#include "trace/shading_sums.h"
 
 // The colours go out through pointers inside this file: a Vector3f
 // returned by value is packed from its floats through the stack, and the
@@ -30,53 +31,12 @@ Vector3f cast_ray(RaySegment segment, int16_t depth)
     return colour;
 }
 
-// sum += surface * diffuse + specular, per channel.
-static Vector3f add_light(Vector3f sum, Vector3f surface, float diffuse, float specular)
-{
-    return {(float)(((double)surface.x * diffuse + specular) + sum.x),
-            (float)(((double)surface.y * diffuse + specular) + sum.y),
-            (float)(((double)surface.z * diffuse + specular) + sum.z)};
-}
-
-// colour with what each light of `terms` adds that is not blocked. Inline
-// where it is used, for the same reason.
-__attribute__((always_inline)) static inline Vector3f sum_lights(Vector3f colour, const SurfaceMaterial &m,
-                                                                  const LightTerms &terms, uint32_t blocked)
-{
-    for (int16_t i = 0; i < light_table.count; ++i) {
-        if (!(terms.lit >> i & 1) || (blocked >> i & 1))
-            continue;
-        double base = terms.base[i];
-        // pow(+0, power) is +0 for every power above 0: no call needed.
-        float specular = m.spec_power > 0.0f && base > 0.0 ? (float)pow(base, (double)m.spec_power) : 0.0f;
-        colour = add_light(colour, m.color, terms.diffuse[i], specular);
-    }
-    return colour;
-}
-
 __attribute__((always_inline)) static inline Vector3f add_lights(Vector3f colour, const SurfaceMaterial &m,
                                                                   const HitRecord &hit)
 {
     LightTerms terms;
     light_terms(m, hit, &terms);
     return sum_lights(colour, m, terms, lights_blocked(hit.point, terms.to_light, terms.lit));
-}
-
-// The segment along which a hit's mirror sees.
-static RaySegment mirror_segment(const HitRecord &hit)
-{
-    Vector3f dir = {stored_float((float)((double)hit.reflect_dir.x * RAY_REACH)),
-                    stored_float((float)((double)hit.reflect_dir.y * RAY_REACH)),
-                    stored_float((float)((double)hit.reflect_dir.z * RAY_REACH))};
-    return {hit.point, dir};
-}
-
-// colour + reflectivity * mirrored, per channel.
-static Vector3f add_mirrored(Vector3f colour, float reflectivity, Vector3f mirrored)
-{
-    return {(float)((double)reflectivity * mirrored.x + colour.x),
-            (float)((double)reflectivity * mirrored.y + colour.y),
-            (float)((double)reflectivity * mirrored.z + colour.z)};
 }
 
 static Vector3f add_mirror(Vector3f colour, float reflectivity, const HitRecord &hit, int16_t depth)

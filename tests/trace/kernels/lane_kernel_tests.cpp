@@ -79,8 +79,9 @@ void hold_to_scalar(const LaneCase &c, int lanes, LaneProbe probe, ScalarLane sc
         if (d->lanes_wrong++ == 0) {
             char text[300];
             const RaySegment &s = c.segment[k];
-            snprintf(text, sizeof text, "lane %d of %d: from (%.9g, %.9g, %.9g) along (%.9g, %.9g, %.9g), %s %d t %.9g",
-                     k, lanes, s.origin.x, s.origin.y, s.origin.z, s.dir.x, s.dir.y, s.dir.z, "scalar", met, t);
+            snprintf(text, sizeof text,
+                     "lane %d of %d: from (%.9g, %.9g, %.9g) along (%.9g, %.9g, %.9g), scalar %d t %.9g", k, lanes,
+                     s.origin.x, s.origin.y, s.origin.z, s.dir.x, s.dir.y, s.dir.z, met, t);
             d->first = text;
         }
         d->not_winning += k != winner;

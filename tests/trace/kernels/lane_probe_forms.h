@@ -10,12 +10,6 @@
 
 namespace {
 
-template <class L, typename Value>
-typename L::Real lanes_of(Value value)
-{
-    return L::widened(value);
-}
-
 template <class L>
 LaneAnswers probe_sphere(const LaneCase &c, bool one_segment)
 {
@@ -33,16 +27,16 @@ LaneAnswers probe_sphere(const LaneCase &c, bool one_segment)
         live |= (s.radius != 0.0f) << k;
     }
     auto at = [&](int k) -> const RaySegment & { return c.segment[one_segment ? 0 : k]; };
-    const Real centre[3] = {lanes_of<L>([&](int k) { return c.sphere[k].center.x; }),
-                            lanes_of<L>([&](int k) { return c.sphere[k].center.y; }),
-                            lanes_of<L>([&](int k) { return c.sphere[k].center.z; })};
-    const Real origin[3] = {lanes_of<L>([&](int k) { return at(k).origin.x; }),
-                            lanes_of<L>([&](int k) { return at(k).origin.y; }),
-                            lanes_of<L>([&](int k) { return at(k).origin.z; })};
+    const Real centre[3] = {L::widened([&](int k) { return c.sphere[k].center.x; }),
+                            L::widened([&](int k) { return c.sphere[k].center.y; }),
+                            L::widened([&](int k) { return c.sphere[k].center.z; })};
+    const Real origin[3] = {L::widened([&](int k) { return at(k).origin.x; }),
+                            L::widened([&](int k) { return at(k).origin.y; }),
+                            L::widened([&](int k) { return at(k).origin.z; })};
     const Real squares[3] = {L::load(origin_squares[0]), L::load(origin_squares[1]), L::load(origin_squares[2])};
-    const Real dir[3] = {lanes_of<L>([&](int k) { return at(k).dir.x; }),
-                         lanes_of<L>([&](int k) { return at(k).dir.y; }),
-                         lanes_of<L>([&](int k) { return at(k).dir.z; })};
+    const Real dir[3] = {L::widened([&](int k) { return at(k).dir.x; }),
+                         L::widened([&](int k) { return at(k).dir.y; }),
+                         L::widened([&](int k) { return at(k).dir.z; })};
     SphereLanesFrom<L> from =
         sphere_lanes_from<L>(centre, L::load(centre_squares_of), L::load(radius_squares), origin, squares);
     SphereLanesAlong<L> along =
@@ -57,12 +51,12 @@ LaneAnswers probe_plane(const LaneCase &c, bool one_point)
 {
     using Real = typename L::Real;
     auto origin_of = [&](int k) -> const Vector3f & { return c.segment[one_point ? 0 : k].origin; };
-    const Real origin[3] = {lanes_of<L>([&](int k) { return origin_of(k).x; }),
-                            lanes_of<L>([&](int k) { return origin_of(k).y; }),
-                            lanes_of<L>([&](int k) { return origin_of(k).z; })};
-    const Real dir[3] = {lanes_of<L>([&](int k) { return c.segment[k].dir.x; }),
-                         lanes_of<L>([&](int k) { return c.segment[k].dir.y; }),
-                         lanes_of<L>([&](int k) { return c.segment[k].dir.z; })};
+    const Real origin[3] = {L::widened([&](int k) { return origin_of(k).x; }),
+                            L::widened([&](int k) { return origin_of(k).y; }),
+                            L::widened([&](int k) { return origin_of(k).z; })};
+    const Real dir[3] = {L::widened([&](int k) { return c.segment[k].dir.x; }),
+                         L::widened([&](int k) { return c.segment[k].dir.y; }),
+                         L::widened([&](int k) { return c.segment[k].dir.z; })};
     PlaneLanes<L> plane = plane_lanes<L>(c.plane);
     Real numerator = one_point ? L::all(plane_numerator(c.plane, c.segment[0].origin))
                                : plane_lanes_numerator<L>(c.plane, plane, origin);
