@@ -12,6 +12,7 @@
 #include "trace/camera.h"
 #include "trace/index/scene_index.h"
 #include "trace/lane_forms.h"
+#include "trace/screen_tiles.h"
 #include "trace/shade.h"
 
 // The lane width of state's argument, or false (and the benchmark skipped)
@@ -37,6 +38,7 @@ static void trace_all_pixels(benchmark::State &state, const char *scene)
         bench_load(bench_path(scene), 320, 240);
         free_scene_index();
         build_scene_index();
+        build_screen_tiles();
     }
     const CameraBasis basis = camera_basis(camera.position, camera.target);
     for (auto _ : state) {
@@ -91,6 +93,7 @@ static void trace_indexed(benchmark::State &state, const char *name)
     bench_load(path, 320, 240);
     free_scene_index();
     build_scene_index();
+    build_screen_tiles();
     trace_all_pixels(state, nullptr);
 }
 

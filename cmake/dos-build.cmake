@@ -40,13 +40,15 @@ set(DOS_SOURCES
   platform/dos/libc/string.cpp platform/dos/libc/x87.cpp)
 
 add_library(lumo16_dos_objects OBJECT ${DOS_SOURCES})
-# The seam, the C library, the log and the progress line run a few times
-# a block, or a line: small, not fast,
-# leaves the segment room for its stack.
+# The seam, the C library (pow's time is the x87's own), the log, the
+# progress line and the mode sets run a few times a block, a line or a
+# run, and the screen's tiles once a scene: small, not fast, leaves the
+# segment room for its stack.
 file(GLOB DOS_SMALL_SOURCES ${CMAKE_SOURCE_DIR}/platform/dos/*.cpp ${CMAKE_SOURCE_DIR}/platform/dos/libc/*.cpp
-     ${CMAKE_SOURCE_DIR}/base/log.cpp ${CMAKE_SOURCE_DIR}/base/progress.cpp ${CMAKE_SOURCE_DIR}/app/*.cpp)
-list(REMOVE_ITEM DOS_SMALL_SOURCES ${CMAKE_SOURCE_DIR}/platform/dos/libc/x87.cpp
-     ${CMAKE_SOURCE_DIR}/platform/dos/libc/string.cpp)
+     ${CMAKE_SOURCE_DIR}/base/log.cpp ${CMAKE_SOURCE_DIR}/base/progress.cpp ${CMAKE_SOURCE_DIR}/app/*.cpp
+     ${CMAKE_SOURCE_DIR}/display/vga_driver.cpp ${CMAKE_SOURCE_DIR}/trace/screen_tiles.cpp
+     ${CMAKE_SOURCE_DIR}/trace/index/index_build.cpp ${CMAKE_SOURCE_DIR}/trace/index/scene_index.cpp)
+list(REMOVE_ITEM DOS_SMALL_SOURCES ${CMAKE_SOURCE_DIR}/platform/dos/libc/string.cpp)
 set_source_files_properties(${DOS_SMALL_SOURCES} PROPERTIES COMPILE_OPTIONS -Os)
 target_include_directories(lumo16_dos_objects PRIVATE ${CMAKE_SOURCE_DIR})
 # Our C library's headers, and of the compiler's own only the freestanding ones.

@@ -7,14 +7,32 @@
 #include "trace/list_batches.h"
 #include "trace/list_packets.h"
 
+// The first object of a walk and the one after o: along the list, or
+// along a tile's objects.
+static inline const SceneObject *first_walked(const ScreenTile *tile)
+{
+    if (!tile)
+        return first_object();
+    return tile->count > 0 ? tile->objects[0] : nullptr;
+}
+
+static inline const SceneObject *next_walked(const SceneObject *o, const ScreenTile *tile, int32_t *i)
+{
+    if (!tile)
+        return o->next;
+    return ++*i < tile->count ? tile->objects[*i] : nullptr;
+}
+
 // The record is made for the winner alone: it follows from its t.
-const SceneObject *list_nearest_hit(RaySegment segment, HitRecord *hit, const SurfaceMaterial **surface)
+const SceneObject *list_nearest_hit(RaySegment segment, HitRecord *hit, const SurfaceMaterial **surface,
+                                    const ScreenTile *tile)
 {
     const SceneObject *nearest = nullptr;
     float nearest_t = 0;
     float t;
     const SphereTestTerms terms = sphere_test_terms(segment);
-    for (const SceneObject *o = first_object(); o; o = o->next) {
+    int32_t i = 0;
+    for (const SceneObject *o = first_walked(tile); o; o = next_walked(o, tile, &i)) {
         // Strictly nearer: on a tie the object nearer the list head stays.
         if (object_hit_t(*o, segment, terms, &t) && (!nearest || t < nearest_t)) {
             nearest = o;
@@ -52,6 +70,11 @@ const SceneObject *nearest_hit(RaySegment segment, HitRecord *hit, const Surface
 void nearest_hits(const RaySegment segments[], int count, HitRecord hits[], const SceneObject *found[],
                   const SurfaceMaterial *surfaces[])
 {
+    if constexpr (NEAREST_AT_ONCE == 1) {  // one walk at a time
+        for (int i = 0; i < count; ++i)
+            found[i] = nearest_hit(segments[i], &hits[i], &surfaces[i]);
+        return;
+    }
     if (list_packets_serve()) {
         packet_nearest_hits(segments, count, hits, found, surfaces);
         return;
@@ -78,6 +101,28 @@ void nearest_hits(const RaySegment segments[], int count, HitRecord hits[], cons
         hits[place[k]] = indexed_hits[k];
         surfaces[place[k]] = indexed_surfaces[k];
     }
+}
+
+// A tile's list beats the index and the batches up to this long, and the
+// plain walk of the whole list at any length; the packets beat it.
+const int32_t TILE_LIST_MOST = 4;
+
+static bool tile_serves(const ScreenTile *tile)
+{
+    if (!tile || list_packets_serve())
+        return false;
+    return tile->count <= TILE_LIST_MOST || (scene_index.node_count == 0 && !list_batches.built);
+}
+
+void primary_nearest_hits(const RaySegment segments[], int count, const ScreenTile *tile, HitRecord hits[],
+                          const SceneObject *found[], const SurfaceMaterial *surfaces[])
+{
+    if (!tile_serves(tile)) {
+        nearest_hits(segments, count, hits, found, surfaces);
+        return;
+    }
+    for (int i = 0; i < count; ++i)
+        found[i] = list_nearest_hit(segments[i], &hits[i], &surfaces[i], tile);
 }
 
 const SceneObject *any_hit(RaySegment segment)

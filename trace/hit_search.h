@@ -7,6 +7,7 @@
 #include "trace/hit_record.h"
 #include "trace/index/scene_index.h"
 #include "trace/list_batches.h"
+#include "trace/screen_tiles.h"
 
 // The object with the smallest t, ties to the one nearer the list head, its
 // record in `hit` and in *surface the material to shade it with (the
@@ -25,6 +26,10 @@ inline const SceneObject *nearest_hit(RaySegment segment, HitRecord *hit)
 // where they leave one point.
 void nearest_hits(const RaySegment segments[], int count, HitRecord hits[], const SceneObject *found[],
                   const SurfaceMaterial *surfaces[]);
+// nearest_hits for primary segments of one screen tile (null: not known):
+// its list alone is searched where it is short enough to beat the others.
+void primary_nearest_hits(const RaySegment segments[], int count, const ScreenTile *tile, HitRecord hits[],
+                          const SceneObject *found[], const SurfaceMaterial *surfaces[]);
 // Some object that the segment meets, or null: which one is not defined.
 const SceneObject *any_hit(RaySegment segment);
 // True when some object meets the segment from a point to light number
@@ -36,6 +41,8 @@ bool light_blocked(RaySegment shadow, int16_t light);
 uint32_t lights_blocked(Vector3f point, const Vector3f to_light[], uint32_t wanted);
 
 // The same by walking the whole list: what the index must always agree with.
-// (with `surface`, the object's material there too)
-const SceneObject *list_nearest_hit(RaySegment segment, HitRecord *hit, const SurfaceMaterial **surface = nullptr);
+// (with `surface`, the object's material there too). With a tile, the walk
+// goes over its objects alone: the same answer for its primary segments.
+const SceneObject *list_nearest_hit(RaySegment segment, HitRecord *hit, const SurfaceMaterial **surface = nullptr,
+                                    const ScreenTile *tile = nullptr);
 const SceneObject *list_any_hit(RaySegment segment);

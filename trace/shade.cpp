@@ -107,7 +107,7 @@ static void add_lights_together(const SceneObject *const found[], const SurfaceM
 // at each depth search together as their primary segments do. Each colour
 // is summed from the deepest hit up, with the same operations as the
 // depth-first walk.
-static void cast_rays_by_depth(const RaySegment segments[], int count, Vector3f colours[])
+static void cast_rays_by_depth(const RaySegment segments[], int count, Vector3f colours[], const ScreenTile *tile)
 {
     ShadedHit shaded[MAX_DEPTH][NEAREST_AT_ONCE];
     static_assert(MAX_DEPTH <= 8, "a byte of depths");
@@ -123,7 +123,7 @@ static void cast_rays_by_depth(const RaySegment segments[], int count, Vector3f 
         HitRecord hits[NEAREST_AT_ONCE];
         const SceneObject *found[NEAREST_AT_ONCE];
         const SurfaceMaterial *surfaces[NEAREST_AT_ONCE];
-        nearest_hits(travelling, n, hits, found, surfaces);
+        primary_nearest_hits(travelling, n, depth == 0 ? tile : nullptr, hits, found, surfaces);
         Vector3f lit[NEAREST_AT_ONCE];
         if (light_points_in_lanes()) {
             add_lights_together(found, surfaces, hits, n, lit);
@@ -160,16 +160,16 @@ static void cast_rays_by_depth(const RaySegment segments[], int count, Vector3f 
     }
 }
 
-void cast_rays(const RaySegment segments[], int count, Vector3f colours[])
+void cast_rays(const RaySegment segments[], int count, Vector3f colours[], const ScreenTile *tile)
 {
     if (list_packets_serve()) {
-        cast_rays_by_depth(segments, count, colours);
+        cast_rays_by_depth(segments, count, colours, tile);
         return;
     }
     HitRecord hits[NEAREST_AT_ONCE];
     const SceneObject *found[NEAREST_AT_ONCE];
     const SurfaceMaterial *surfaces[NEAREST_AT_ONCE];
-    nearest_hits(segments, count, hits, found, surfaces);
+    primary_nearest_hits(segments, count, tile, hits, found, surfaces);
     for (int i = 0; i < count; ++i) {
         colours[i] = BLACK;
         if (found[i])

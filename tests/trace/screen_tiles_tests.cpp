@@ -1,0 +1,251 @@
+// SPDX-License-Identifier: MIT
+// The screen's tiles: every sphere a primary segment meets is on its
+// pixel's tile, spheres that graze the pixels at the tiles' edges
+// included, so the tile's search is the full one to the bit.
+#include <gtest/gtest.h>
+#include <math.h>
+#include <string.h>
+
+#include <random>
+#include <string>
+
+#include "base/frame.h"
+#include "scene/scene_model.h"
+#include "segment_kinds.h"
+#include "test_support.h"
+#include "trace/camera.h"
+#include "trace/hit_search.h"
+#include "trace/index/scene_index.h"
+#include "trace/intersect.h"
+#include "trace/screen_tiles.h"
+
+namespace {
+
+const int16_t SIZES[][2] = {{320, 200}, {320, 240}};
+
+struct Unit {
+    double x, y, z;
+};
+
+Unit unit_of(double x, double y, double z)
+{
+    double length = sqrt(x * x + y * y + z * z);
+    return {x / length, y / length, z / length};
+}
+
+double dot(Unit a, Unit b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+
+// `axis` with its part along `along` taken away, made unit.
+Unit across(Vector3f axis, Unit along)
+{
+    Unit a = unit_of(axis.x, axis.y, axis.z);
+    double k = dot(a, along);
+    return unit_of(a.x - k * along.x, a.y - k * along.y, a.z - k * along.z);
+}
+
+bool tile_has(int16_t px, int16_t py, const SceneObject *object)
+{
+    ScreenTile tile;
+    if (!screen_tile_of(px, px, py, &tile))
+        return false;
+    for (int32_t i = 0; i < tile.count; ++i) {
+        if (tile.objects[i] == object)
+            return true;
+    }
+    return false;
+}
+
+// A pixel on an edge of its tile, and the way out of the tile there.
+struct EdgePixel {
+    int16_t x, y;
+    int side;  // 0 left, 1 right, 2 top, 3 bottom
+};
+
+EdgePixel random_edge_pixel(std::mt19937 &random)
+{
+    int side = (int)(random() % 4);
+    int16_t x = (int16_t)(random() % (uint32_t)xres), y = (int16_t)(random() % (uint32_t)yres);
+    if (side < 2)
+        x = (int16_t)((x / TILE_WIDTH) * TILE_WIDTH + (side == 0 ? 0 : TILE_WIDTH - 1));
+    else
+        y = (int16_t)((y / TILE_HEIGHT) * TILE_HEIGHT + (side == 2 ? 0 : TILE_HEIGHT - 1));
+    return {x, y, side};
+}
+
+// A sphere just outside the pixel's tile whose edge grazes the pixel's
+// segment: tangent to it, give or take about the sphere test's own
+// rounding, so that the float test meets it about half the time.
+SphereGeometry grazing_sphere(std::mt19937 &random, const World &w, const EdgePixel &p)
+{
+    RaySegment ray = primary_ray_for_pixel(p.x, p.y);
+    Unit along = unit_of(ray.dir.x, ray.dir.y, ray.dir.z);
+    CameraBasis basis = camera_basis(camera.position, camera.target);
+    Unit out = across(p.side < 2 ? basis.right : basis.up, along);
+    if (p.side == 0 || p.side == 3)
+        out = {-out.x, -out.y, -out.z};
+    std::uniform_real_distribution<double> unit(0, 1), either(-1, 1);
+    double reach = sqrt(dot({ray.dir.x, ray.dir.y, ray.dir.z}, {ray.dir.x, ray.dir.y, ray.dir.z}));
+    double distance = fmin((0.5 + 200 * unit(random)) * w.scale, 0.9 * reach);  // within the segment
+    double share = pow(10.0, -4 + 3.5 * unit(random));  // radius over distance
+    double noise = either(random) * 4 * 0x1p-22 / (share * share);
+    double off = distance * share * (1 + (noise > 0.5 ? 0.5 : noise < -0.5 ? -0.5 : noise));
+    const Vector3f &o = ray.origin;
+    return {{(float)(o.x + distance * along.x + off * out.x), (float)(o.y + distance * along.y + off * out.y),
+             (float)(o.z + distance * along.z + off * out.z)},
+            (float)(distance * share)};
+}
+
+void random_camera(std::mt19937 &random, const World &w)
+{
+    std::uniform_real_distribution<double> place(-50, 50);
+    Vector3f from = {(float)(place(random) * w.scale + w.offset), (float)(place(random) * w.scale + w.offset),
+                     (float)(place(random) * w.scale + w.offset)};
+    Vector3f toward = random_unit(random);
+    camera.position = from;
+    camera.target = {(float)(from.x + toward.x * 10 * w.scale), (float)(from.y + toward.y * 10 * w.scale),
+                     (float)(from.z + toward.z * 10 * w.scale)};
+}
+
+// Scenes of spheres that graze tile edges, under random cameras at both
+// sizes: how often the float test met one, and how often its tile then
+// lacked it.
+struct Grazes {
+    int met;
+    int missing;
+};
+
+Grazes graze_tile_edges(const TileMargins &margins, int scenes)
+{
+    const int SPHERES = 400;
+    std::mt19937 random(45);
+    Grazes g = {0, 0};
+    for (int n = 0; n < scenes; ++n) {
+        const World &w = WORLDS[n % WORLD_COUNT];
+        set_image_size(SIZES[n % 2][0], SIZES[n % 2][1]);
+        load_scene_text("camera 0 0 -5 45 0 0 0\nl 0 10 0\n");
+        random_camera(random, w);
+        EdgePixel pixels[SPHERES];
+        std::string text;
+        for (int i = 0; i < SPHERES; ++i) {
+            pixels[i] = random_edge_pixel(random);
+            SphereGeometry s = grazing_sphere(random, w, pixels[i]);
+            char line[200];
+            snprintf(line, sizeof line, "s %.9g %.9g %.9g %.9g 1 1 1 0 0\n", s.center.x, s.center.y, s.center.z,
+                     s.radius);
+            text += line;
+        }
+        CameraSetup kept = camera;
+        std::string err = load_scene_text("camera 0 0 -5 45 0 0 0\n" + text);
+        EXPECT_EQ(err, "");
+        camera = kept;
+        build_screen_tiles(margins);
+        EXPECT_TRUE(screen_tiles.built);
+        int i = SPHERES;  // the list runs from the last line read to the first
+        for (const SceneObject *o = first_object(); o; o = o->next) {
+            --i;
+            float t;
+            if (!object_hit_t(*o, primary_ray_for_pixel(pixels[i].x, pixels[i].y), &t))
+                continue;
+            ++g.met;
+            g.missing += !tile_has(pixels[i].x, pixels[i].y, o);
+        }
+    }
+    free_screen_tiles();
+    return g;
+}
+
+TEST(ScreenTiles, SpheresGrazingTheTilesEdgesAreOnTheirTiles)
+{
+    Grazes g = graze_tile_edges(TILE_MARGINS, 40);
+    EXPECT_GT(g.met, 2000);  // the edges were grazed
+    EXPECT_EQ(g.missing, 0) << "of " << g.met;
+}
+
+TEST(ScreenTiles, WithoutTheMarginsGrazingSpheresAreLost)
+{
+    Grazes g = graze_tile_edges({0, 0, 0}, 40);
+    EXPECT_GT(g.met, 2000);
+    EXPECT_GT(g.missing, 0) << "of " << g.met;
+}
+
+// Every pixel's primary segment: the tile's search and the full one give
+// the same object and record, bit for bit.
+int compare_pictures()
+{
+    int differ = 0;
+    for (int16_t y = 0; y < yres; ++y) {
+        for (int16_t x = 0; x < xres; ++x) {
+            RaySegment s = primary_ray_for_pixel(x, y);
+            ScreenTile tile;
+            const ScreenTile *t = screen_tile_of(x, x, y, &tile);
+            HitRecord full, tiled;
+            memset(&full, 0, sizeof full);
+            memset(&tiled, 0, sizeof tiled);
+            const SceneObject *a = list_nearest_hit(s, &full);
+            const SceneObject *b = list_nearest_hit(s, &tiled, nullptr, t);
+            differ += a != b || (a && memcmp(&full, &tiled, sizeof full) != 0);
+        }
+    }
+    return differ;
+}
+
+// Spheres about the eye (holding it, straddling its side plane, behind
+// it), twins met at the same t (the tile keeps the list's order), a plane,
+// and random spheres, under cameras of every world.
+TEST(ScreenTiles, EveryPixelFindsWhatTheFullSearchFinds)
+{
+    std::mt19937 random(4545);
+    for (int n = 0; n < 10; ++n) {
+        const World &w = WORLDS[n % WORLD_COUNT];
+        set_image_size(SIZES[n % 2][0], SIZES[n % 2][1]);
+        load_scene_text("camera 0 0 -5 45 0 0 0\n");
+        random_camera(random, w);
+        CameraSetup kept = camera;
+        CameraBasis basis = camera_basis(camera.position, camera.target);
+        const Vector3f &e = camera.position, &f = basis.forward;
+        auto sphere_line = [&](double ahead, double radius, int colour) {
+            char line[200];
+            snprintf(line, sizeof line, "s %.9g %.9g %.9g %.9g %d 1 1 0 0\n", e.x + ahead * f.x * w.scale,
+                     e.y + ahead * f.y * w.scale, e.z + ahead * f.z * w.scale, radius * w.scale, colour);
+            return std::string(line);
+        };
+        std::string text = "camera 0 0 -5 45 0 0 0\n";
+        text += sphere_line(-3, 2.5, 1) + sphere_line(-1, 1.2, 2) + sphere_line(-4, 1, 3);
+        for (int i = 0; i < 30; ++i) {
+            SphereGeometry s = random_sphere(random, w, i);
+            char line[200];
+            snprintf(line, sizeof line, "s %.9g %.9g %.9g %.9g %d 1 1 0 0\n", s.center.x, s.center.y, s.center.z,
+                     s.radius, i);
+            text += line;
+            if (i % 7 == 0)
+                text += line;
+        }
+        char plane[200];
+        snprintf(plane, sizeof plane, "p 0 %.9g 0 0 1 1 1 0 0 0 1 0\n", -30 * w.scale + w.offset);
+        text += plane;
+        if (n == 3)
+            text += sphere_line(0, 1, 4);  // the eye inside
+        load_scene_text(text);
+        camera = kept;
+        build_screen_tiles();
+        ASSERT_TRUE(screen_tiles.built);
+        EXPECT_EQ(compare_pictures(), 0) << "camera " << n;
+    }
+    free_screen_tiles();
+}
+
+TEST(ScreenTiles, ACameraLookingStraightUpHasNone)
+{
+    set_image_size(320, 200);
+    load_scene_text("camera 0 0 0 45 0 10 0\ns 0 5 0 1 1 1 1 0 0\n");
+    build_screen_tiles();
+    EXPECT_FALSE(screen_tiles.built);
+    ScreenTile tile;
+    EXPECT_EQ(screen_tile_of(0, 0, 0, &tile), nullptr);
+    free_screen_tiles();
+}
+
+}  // namespace
