@@ -15,6 +15,7 @@
 #include "render/progressive_render.h"
 #include "scene/scene_reader.h"
 #include "trace/index/scene_index.h"
+#include "trace/light_cells.h"
 #include "trace/screen_tiles.h"
 
 static const int16_t BITS_PER_PIXEL = 8;
@@ -38,6 +39,8 @@ static void load_scene(FILE *input)
         BuildThreads threads = {platform_thread_count(), platform_start_workers, platform_join_workers};
         build_scene_index(&threads);
         build_screen_tiles();
+        if (light_buffers_pay(count_objects()))
+            build_light_buffers();
     }
     progress_end();
 }

@@ -12,6 +12,7 @@
 #include "trace/camera.h"
 #include "trace/index/scene_index.h"
 #include "trace/lane_forms.h"
+#include "trace/light_cells.h"
 #include "trace/screen_tiles.h"
 #include "trace/shade.h"
 
@@ -39,6 +40,8 @@ static void trace_all_pixels(benchmark::State &state, const char *scene)
         free_scene_index();
         build_scene_index();
         build_screen_tiles();
+        if (light_buffers_pay(count_objects()))
+            build_light_buffers();
     }
     const CameraBasis basis = camera_basis(camera.position, camera.target);
     for (auto _ : state) {
@@ -94,6 +97,8 @@ static void trace_indexed(benchmark::State &state, const char *name)
     free_scene_index();
     build_scene_index();
     build_screen_tiles();
+    if (light_buffers_pay(count_objects()))
+        build_light_buffers();
     trace_all_pixels(state, nullptr);
 }
 

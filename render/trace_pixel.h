@@ -30,7 +30,7 @@ inline int16_t trace_pixels(const CameraBasis &basis, int16_t x, int16_t step, i
         ++count;
     primary_rays_through(basis, x, step, count, row, segments);
     Vector3f colours[PIXELS_AT_ONCE];
-    ScreenTile tile;
+    ObjectRun tile;
     cast_rays(segments, count, colours, screen_tile_of(x, (int16_t)(x + (count - 1) * step), row, &tile));
     for (int16_t i = 0; i < count; ++i)
         out[i] = pixel_of(colours[i]);

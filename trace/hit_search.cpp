@@ -4,19 +4,20 @@
 #include "trace/intersect.h"
 #include "trace/index/scene_index.h"
 #include "trace/lane_forms.h"
+#include "trace/light_cells.h"
 #include "trace/list_batches.h"
 #include "trace/list_packets.h"
 
 // The first object of a walk and the one after o: along the list, or
 // along a tile's objects.
-static inline const SceneObject *first_walked(const ScreenTile *tile)
+static inline const SceneObject *first_walked(const ObjectRun *tile)
 {
     if (!tile)
         return first_object();
     return tile->count > 0 ? tile->objects[0] : nullptr;
 }
 
-static inline const SceneObject *next_walked(const SceneObject *o, const ScreenTile *tile, int32_t *i)
+static inline const SceneObject *next_walked(const SceneObject *o, const ObjectRun *tile, int32_t *i)
 {
     if (!tile)
         return o->next;
@@ -25,14 +26,14 @@ static inline const SceneObject *next_walked(const SceneObject *o, const ScreenT
 
 // The record is made for the winner alone: it follows from its t.
 const SceneObject *list_nearest_hit(RaySegment segment, HitRecord *hit, const SurfaceMaterial **surface,
-                                    const ScreenTile *tile)
+                                    const ObjectRun *run)
 {
     const SceneObject *nearest = nullptr;
     float nearest_t = 0;
     float t;
     const SphereTestTerms terms = sphere_test_terms(segment);
     int32_t i = 0;
-    for (const SceneObject *o = first_walked(tile); o; o = next_walked(o, tile, &i)) {
+    for (const SceneObject *o = first_walked(run); o; o = next_walked(o, run, &i)) {
         // Strictly nearer: on a tie the object nearer the list head stays.
         if (object_hit_t(*o, segment, terms, &t) && (!nearest || t < nearest_t)) {
             nearest = o;
@@ -47,11 +48,12 @@ const SceneObject *list_nearest_hit(RaySegment segment, HitRecord *hit, const Su
     return nearest;
 }
 
-const SceneObject *list_any_hit(RaySegment segment)
+const SceneObject *list_any_hit(RaySegment segment, const ObjectRun *run)
 {
     float t;
     const SphereTestTerms terms = sphere_test_terms(segment);
-    for (const SceneObject *o = first_object(); o; o = o->next) {
+    int32_t i = 0;
+    for (const SceneObject *o = first_walked(run); o; o = next_walked(o, run, &i)) {
         if (object_hit_t(*o, segment, terms, &t))
             return o;
     }
@@ -103,21 +105,30 @@ void nearest_hits(const RaySegment segments[], int count, HitRecord hits[], cons
     }
 }
 
-// A tile's list beats the index and the batches up to this long, and the
-// plain walk of the whole list at any length; the packets beat it.
-const int32_t TILE_LIST_MOST = 4;
+// A run (a tile's, a light cell's) beats the index and the batches up to
+// this long, and the plain walk of the whole list at any length; the
+// packets beat it. On the x87 a sphere test costs about what a node's
+// walk does.
+const int32_t RUN_LIST_MOST = LIST_BATCHES_EXACT ? 4 : 16;
 
-static bool tile_serves(const ScreenTile *tile)
+static bool tile_serves(const ObjectRun *tile)
 {
     if (!tile || list_packets_serve())
         return false;
-    return tile->count <= TILE_LIST_MOST || (scene_index.node_count == 0 && !list_batches.built);
+    return tile->count <= RUN_LIST_MOST || (scene_index.node_count == 0 && !list_batches.built);
 }
 
-void primary_nearest_hits(const RaySegment segments[], int count, const ScreenTile *tile, HitRecord hits[],
+void primary_nearest_hits(const RaySegment segments[], int count, const ObjectRun *tile, HitRecord hits[],
                           const SceneObject *found[], const SurfaceMaterial *surfaces[])
 {
-    if (!tile_serves(tile)) {
+    bool by_tile = tile_serves(tile);
+    if constexpr (NEAREST_AT_ONCE == 1) {  // one walk at a time
+        for (int i = 0; i < count; ++i)
+            found[i] = by_tile ? list_nearest_hit(segments[i], &hits[i], &surfaces[i], tile)
+                               : nearest_hit(segments[i], &hits[i], &surfaces[i]);
+        return;
+    }
+    if (!by_tile) {
         nearest_hits(segments, count, hits, found, surfaces);
         return;
     }
@@ -152,7 +163,28 @@ static uint32_t list_lights_blocked(Vector3f point, const Vector3f to_light[], u
     return wanted & ~open;
 }
 
-uint32_t lights_blocked(Vector3f point, const Vector3f to_light[], uint32_t wanted)
+// The lights of `wanted` whose cells answer, tested over them alone, as
+// bits in *answered; returns those found blocked.
+static uint32_t lights_blocked_in_cells(Vector3f point, const Vector3f to_light[], uint32_t wanted,
+                                        uint32_t *answered)
+{
+    bool plain = scene_index.node_count == 0 && !list_batches.built;
+    uint32_t blocked = 0;
+    *answered = 0;
+    for (uint32_t left = wanted; left; left &= left - 1) {
+        int16_t i = (int16_t)__builtin_ctz(left);
+        ObjectRun cell;
+        if (!light_cell_of(i, to_light[i], &cell) || (!plain && cell.count > RUN_LIST_MOST))
+            continue;
+        *answered |= 1u << i;
+        if (cell.count > 0 && list_any_hit({point, to_light[i]}, &cell))
+            blocked |= 1u << i;
+    }
+    return blocked;
+}
+
+// The searches of the whole scene.
+static uint32_t lights_blocked_elsewhere(Vector3f point, const Vector3f to_light[], uint32_t wanted)
 {
     // Small scenes have no index: their lights are tested two at a time.
     if (list_batches.built)
@@ -171,6 +203,18 @@ uint32_t lights_blocked(Vector3f point, const Vector3f to_light[], uint32_t want
             blocked |= 1u << i;
     }
     return blocked | index_lights_blocked(point, to_light, indexed);
+}
+
+uint32_t lights_blocked(Vector3f point, const Vector3f to_light[], uint32_t wanted)
+{
+    uint32_t answered = 0, by_cells = 0;
+    if (light_buffers.built) {
+        by_cells = lights_blocked_in_cells(point, to_light, wanted, &answered);
+        wanted &= ~answered;
+        if (!wanted)
+            return by_cells;
+    }
+    return by_cells | lights_blocked_elsewhere(point, to_light, wanted);
 }
 
 bool light_blocked(RaySegment shadow, int16_t light)

@@ -28,7 +28,7 @@ void nearest_hits(const RaySegment segments[], int count, HitRecord hits[], cons
                   const SurfaceMaterial *surfaces[]);
 // nearest_hits for primary segments of one screen tile (null: not known):
 // its list alone is searched where it is short enough to beat the others.
-void primary_nearest_hits(const RaySegment segments[], int count, const ScreenTile *tile, HitRecord hits[],
+void primary_nearest_hits(const RaySegment segments[], int count, const ObjectRun *tile, HitRecord hits[],
                           const SceneObject *found[], const SurfaceMaterial *surfaces[]);
 // Some object that the segment meets, or null: which one is not defined.
 const SceneObject *any_hit(RaySegment segment);
@@ -42,7 +42,8 @@ uint32_t lights_blocked(Vector3f point, const Vector3f to_light[], uint32_t want
 
 // The same by walking the whole list: what the index must always agree with.
 // (with `surface`, the object's material there too). With a tile, the walk
-// goes over its objects alone: the same answer for its primary segments.
+// goes over its objects alone: the same answer for its primary segments
+// (and for list_any_hit, for a light cell's shadow segments).
 const SceneObject *list_nearest_hit(RaySegment segment, HitRecord *hit, const SurfaceMaterial **surface = nullptr,
-                                    const ScreenTile *tile = nullptr);
-const SceneObject *list_any_hit(RaySegment segment);
+                                    const ObjectRun *tile = nullptr);
+const SceneObject *list_any_hit(RaySegment segment, const ObjectRun *run = nullptr);

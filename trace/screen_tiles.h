@@ -12,6 +12,8 @@
 
 #include "scene/scene_model.h"
 #include "trace/camera.h"
+#include "trace/object_runs.h"
+#include "trace/wedges.h"
 
 // A group of pixels traced together never crosses a tile: eight at step 1
 // start at a multiple of 8, eight at step 4 at a multiple of 32 plus the
@@ -19,32 +21,15 @@
 const int16_t TILE_WIDTH = 32;
 const int16_t TILE_HEIGHT = 8;
 
-// What a rectangle is widened by. `radius_share`: the share of |C - O|^2
-// and r^2 by which rounding may grow the square of a sphere's radius in
-// its test (c, b and the discriminant are floats); `origin_share`: the same
-// for the doubles' rounding of c's expanded sum, of |C|^2 + |O|^2 + r^2;
-// `angle`: radians, for the rounding of a ray's direction and of the
-// camera's basis, which is not quite orthogonal.
-struct TileMargins {
-    double radius_share;
-    double origin_share;
-    double angle;
-};
-
 // Each about 2^6 times the largest rounding it covers, and far below a
 // pixel (about 2^-8 radians).
-constexpr TileMargins TILE_MARGINS = {0x1p-18, 0x1p-46, 0x1p-16};
+// A primary segment starts at the eye itself.
+constexpr RoundingMargins TILE_MARGINS = {0x1p-18, 0x1p-46, 0x1p-16, 0};
 
-struct ScreenTile {
-    const SceneObject *const *objects;
-    int32_t count;
-};
-
+// One face of columns by rows of tiles.
 struct ScreenTiles {
-    int16_t columns;
-    int16_t rows;
-    int32_t *first;  // tile i's objects: entries[first[i]] to entries[first[i + 1] - 1]
-    const SceneObject **entries;
+    CellGrid grid;
+    RunTable runs;
     bool built;
 };
 
@@ -53,9 +38,9 @@ extern ScreenTiles screen_tiles;
 // For the camera and the picture size as they are now; not built (every
 // search the full one) where the camera looks straight up or down, or its
 // numbers are not finite. Frees what an earlier build made.
-void build_screen_tiles(const TileMargins &margins = TILE_MARGINS);
+void build_screen_tiles(const RoundingMargins &margins = TILE_MARGINS);
 void free_screen_tiles();
 
 // The tile of the pixels of row py from first_x to last_x, or null where
 // the tiles are not built or the pixels are not in one tile.
-const ScreenTile *screen_tile_of(int16_t first_x, int16_t last_x, int16_t py, ScreenTile *tile);
+const ObjectRun *screen_tile_of(int16_t first_x, int16_t last_x, int16_t py, ObjectRun *tile);

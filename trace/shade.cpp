@@ -107,7 +107,7 @@ static void add_lights_together(const SceneObject *const found[], const SurfaceM
 // at each depth search together as their primary segments do. Each colour
 // is summed from the deepest hit up, with the same operations as the
 // depth-first walk.
-static void cast_rays_by_depth(const RaySegment segments[], int count, Vector3f colours[], const ScreenTile *tile)
+static void cast_rays_by_depth(const RaySegment segments[], int count, Vector3f colours[], const ObjectRun *tile)
 {
     ShadedHit shaded[MAX_DEPTH][NEAREST_AT_ONCE];
     static_assert(MAX_DEPTH <= 8, "a byte of depths");
@@ -160,7 +160,7 @@ static void cast_rays_by_depth(const RaySegment segments[], int count, Vector3f 
     }
 }
 
-void cast_rays(const RaySegment segments[], int count, Vector3f colours[], const ScreenTile *tile)
+void cast_rays(const RaySegment segments[], int count, Vector3f colours[], const ObjectRun *tile)
 {
     if (list_packets_serve()) {
         cast_rays_by_depth(segments, count, colours, tile);

@@ -17,7 +17,7 @@ Vector3f cast_ray(RaySegment segment, int16_t depth);
 // cast_ray at depth 0 for up to NEAREST_AT_ONCE segments, their nearest
 // hits searched together: colours[i] for segments[i]. With a tile, all
 // are primary segments of its pixels.
-void cast_rays(const RaySegment segments[], int count, Vector3f colours[], const ScreenTile *tile = nullptr);
+void cast_rays(const RaySegment segments[], int count, Vector3f colours[], const ObjectRun *tile = nullptr);
 // The colour of a hit on a surface of material m (an object's own, or the
 // index's copy of it).
 Vector3f shade_surface(const SurfaceMaterial &m, const HitRecord &hit, int16_t depth);

@@ -48,7 +48,7 @@ Unit across(Vector3f axis, Unit along)
 
 bool tile_has(int16_t px, int16_t py, const SceneObject *object)
 {
-    ScreenTile tile;
+    ObjectRun tile;
     if (!screen_tile_of(px, px, py, &tile))
         return false;
     for (int32_t i = 0; i < tile.count; ++i) {
@@ -117,7 +117,7 @@ struct Grazes {
     int missing;
 };
 
-Grazes graze_tile_edges(const TileMargins &margins, int scenes)
+Grazes graze_tile_edges(const RoundingMargins &margins, int scenes)
 {
     const int SPHERES = 400;
     std::mt19937 random(45);
@@ -166,7 +166,7 @@ TEST(ScreenTiles, SpheresGrazingTheTilesEdgesAreOnTheirTiles)
 
 TEST(ScreenTiles, WithoutTheMarginsGrazingSpheresAreLost)
 {
-    Grazes g = graze_tile_edges({0, 0, 0}, 40);
+    Grazes g = graze_tile_edges({0, 0, 0, 0}, 40);
     EXPECT_GT(g.met, 2000);
     EXPECT_GT(g.missing, 0) << "of " << g.met;
 }
@@ -179,8 +179,8 @@ int compare_pictures()
     for (int16_t y = 0; y < yres; ++y) {
         for (int16_t x = 0; x < xres; ++x) {
             RaySegment s = primary_ray_for_pixel(x, y);
-            ScreenTile tile;
-            const ScreenTile *t = screen_tile_of(x, x, y, &tile);
+            ObjectRun tile;
+            const ObjectRun *t = screen_tile_of(x, x, y, &tile);
             HitRecord full, tiled;
             memset(&full, 0, sizeof full);
             memset(&tiled, 0, sizeof tiled);
@@ -243,7 +243,7 @@ TEST(ScreenTiles, ACameraLookingStraightUpHasNone)
     load_scene_text("camera 0 0 0 45 0 10 0\ns 0 5 0 1 1 1 1 0 0\n");
     build_screen_tiles();
     EXPECT_FALSE(screen_tiles.built);
-    ScreenTile tile;
+    ObjectRun tile;
     EXPECT_EQ(screen_tile_of(0, 0, 0, &tile), nullptr);
     free_screen_tiles();
 }

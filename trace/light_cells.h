@@ -1,0 +1,70 @@
+// SPDX-License-Identifier: MIT
+// A light buffer for each point light: a cube of directions around the
+// light, each face cut into cells, each cell listing (in scene order) the
+// objects that may block a shadow segment whose direction, seen from the
+// light, falls in it. Bounds are conservative, widened for every rounding
+// of the segment and of the sphere test, so a segment's cell holds every
+// object its full search could find blocking it. Objects that hold the
+// light (or nearly), and planes, are on every cell.
+#pragma once
+
+#include <stdint.h>
+
+#include "base/vector.h"
+#include "scene/scene_model.h"
+#include "trace/object_runs.h"
+#include "trace/wedges.h"
+
+// Where the vector unit rounds as the scalar code (SSE2), the batches and
+// the index's lanes with its blocker cache beat a cell's walk: the buffers
+// are built only elsewhere (the x87, WebAssembly, arm64). Below a few
+// objects the lookup costs what it saves; above a few hundred the build
+// costs more than the cells' short lists save, and few are short.
+#if defined(__SSE2__)
+constexpr bool LIGHT_BUFFERS_PAY = false;
+#else
+constexpr bool LIGHT_BUFFERS_PAY = true;
+#endif
+const int32_t LIGHT_BUFFER_FEWEST = 4;
+const int32_t LIGHT_BUFFER_MOST = 256;
+
+inline bool light_buffers_pay(int32_t objects)
+{
+    return LIGHT_BUFFERS_PAY && objects >= LIGHT_BUFFER_FEWEST && objects <= LIGHT_BUFFER_MOST;
+}
+
+const int16_t CELLS_ACROSS = 16;  // a cube face's cells along each side
+const int16_t CUBE_FACES = 6;
+const int32_t CELLS_PER_LIGHT = (int32_t)CUBE_FACES * CELLS_ACROSS * CELLS_ACROSS;
+
+// As the screen's, and for the far end of a segment, which rounding puts
+// off the light by about 2^-24 of its length.
+constexpr RoundingMargins LIGHT_MARGINS = {0x1p-18, 0x1p-46, 0x1p-16, 0x1p-20};
+
+// Six faces of CELLS_ACROSS by CELLS_ACROSS; face f looks along axis f / 2,
+// the positive way when f is even, its columns along the next axis and
+// its rows along the one after.
+constexpr CellGrid LIGHT_CELL_GRID = {CUBE_FACES, CELLS_ACROSS, CELLS_ACROSS};
+
+struct LightCells {
+    double longest_part;  // of a segment's largest part, for the cells to answer for it
+    RunTable runs;
+};
+
+struct LightBuffers {
+    LightCells lights[MAX_LIGHTS];
+    int16_t count;
+    bool built;
+};
+
+extern LightBuffers light_buffers;
+
+// For the lights and objects as they are now; frees what an earlier build
+// made.
+void build_light_buffers(const RoundingMargins &margins = LIGHT_MARGINS);
+void free_light_buffers();
+
+// The cell of the shadow segment to light `light` along to_light (the
+// segment's direction: from its origin to the light), or null where the
+// buffers are not built or do not answer for so long a segment.
+const ObjectRun *light_cell_of(int16_t light, Vector3f to_light, ObjectRun *cell);
