@@ -11,6 +11,14 @@ namespace {
 // Exponents past this are left to atof, before they could overflow an int.
 const int MAX_EXPONENT_DIGITS = 4;
 
+// On DOS atof (the x87's own, exact) reads what the short form does not:
+// the same values, and the segment has no room for both.
+#if defined(LUMO16_TARGET_DOS)
+constexpr bool ATOF_READS_THE_REST = true;
+#else
+constexpr bool ATOF_READS_THE_REST = false;
+#endif
+
 // The significant digits, leading zeros left out; false past MAX_DIGITS.
 struct Digits {
     int64_t mantissa = 0;
@@ -41,6 +49,8 @@ double read_decimal(const char *token)
     const char *end = read_short_decimal(token, &quick);
     if (end && *end == '\0')
         return quick;
+    if constexpr (ATOF_READS_THE_REST)
+        return atof(token);
     const char *p = token;
     bool negative = *p == '-';
     if (*p == '-' || *p == '+')

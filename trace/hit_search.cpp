@@ -24,8 +24,16 @@ static inline const SceneObject *next_walked(const SceneObject *o, const ObjectR
     return ++*i < tile->count ? tile->objects[*i] : nullptr;
 }
 
+// On DOS, where this file is built small for want of room, the walks
+// still take their tests inline.
+#if defined(LUMO16_TARGET_DOS)
+#define INLINE_TESTS __attribute__((flatten))
+#else
+#define INLINE_TESTS
+#endif
+
 // The record is made for the winner alone: it follows from its t.
-const SceneObject *list_nearest_hit(RaySegment segment, HitRecord *hit, const SurfaceMaterial **surface,
+INLINE_TESTS const SceneObject *list_nearest_hit(RaySegment segment, HitRecord *hit, const SurfaceMaterial **surface,
                                     const ObjectRun *run)
 {
     const SceneObject *nearest = nullptr;
@@ -48,7 +56,7 @@ const SceneObject *list_nearest_hit(RaySegment segment, HitRecord *hit, const Su
     return nearest;
 }
 
-const SceneObject *list_any_hit(RaySegment segment, const ObjectRun *run)
+INLINE_TESTS const SceneObject *list_any_hit(RaySegment segment, const ObjectRun *run)
 {
     float t;
     const SphereTestTerms terms = sphere_test_terms(segment);
