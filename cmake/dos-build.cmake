@@ -53,7 +53,7 @@ file(GLOB DOS_SMALL_SOURCES ${CMAKE_SOURCE_DIR}/platform/dos/*.cpp ${CMAKE_SOURC
      ${CMAKE_SOURCE_DIR}/trace/wedges.cpp ${CMAKE_SOURCE_DIR}/trace/light_cells.cpp ${CMAKE_SOURCE_DIR}/trace/object_runs.cpp
      ${CMAKE_SOURCE_DIR}/trace/index/index_build.cpp ${CMAKE_SOURCE_DIR}/trace/index/scene_index.cpp
      ${CMAKE_SOURCE_DIR}/trace/hit_search.cpp ${CMAKE_SOURCE_DIR}/trace/intersect.cpp ${CMAKE_SOURCE_DIR}/scene/scene_reader.cpp
-     ${CMAKE_SOURCE_DIR}/trace/shade.cpp)
+     ${CMAKE_SOURCE_DIR}/trace/shade.cpp ${CMAKE_SOURCE_DIR}/scene/decimal.cpp)
 list(REMOVE_ITEM DOS_SMALL_SOURCES ${CMAKE_SOURCE_DIR}/platform/dos/libc/string.cpp)
 set_source_files_properties(${DOS_SMALL_SOURCES} PROPERTIES COMPILE_OPTIONS -Os)
 target_include_directories(lumo16_dos_objects PRIVATE ${CMAKE_SOURCE_DIR})

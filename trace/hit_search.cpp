@@ -56,7 +56,7 @@ INLINE_TESTS const SceneObject *list_nearest_hit(RaySegment segment, HitRecord *
     return nearest;
 }
 
-const SceneObject *list_any_hit(RaySegment segment, const ObjectRun *run)
+INLINE_TESTS const SceneObject *list_any_hit(RaySegment segment, const ObjectRun *run)
 {
     float t;
     const SphereTestTerms terms = sphere_test_terms(segment);
