@@ -14,9 +14,8 @@
 #include "platform/platform.h"
 #include "render/progressive_render.h"
 #include "scene/scene_reader.h"
+#include "trace/hit_search.h"
 #include "trace/index/scene_index.h"
-#include "trace/light_cells.h"
-#include "trace/screen_tiles.h"
 
 static const int16_t BITS_PER_PIXEL = 8;
 
@@ -38,9 +37,7 @@ static void load_scene(FILE *input)
     if (platform_spatial_index_enabled()) {
         BuildThreads threads = {platform_thread_count(), platform_start_workers, platform_join_workers};
         build_scene_index(&threads);
-        build_screen_tiles();
-        if (light_buffers_pay(count_objects()))
-            build_light_buffers();
+        build_search_buffers();
     }
     progress_end();
 }

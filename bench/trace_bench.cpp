@@ -10,10 +10,9 @@
 #include "bench_support.h"
 #include "render/trace_pixel.h"
 #include "trace/camera.h"
+#include "trace/hit_search.h"
 #include "trace/index/scene_index.h"
 #include "trace/lane_forms.h"
-#include "trace/light_cells.h"
-#include "trace/screen_tiles.h"
 #include "trace/shade.h"
 
 // The lane width of state's argument, or false (and the benchmark skipped)
@@ -39,9 +38,7 @@ static void trace_all_pixels(benchmark::State &state, const char *scene)
         bench_load(bench_path(scene), 320, 240);
         free_scene_index();
         build_scene_index();
-        build_screen_tiles();
-        if (light_buffers_pay(count_objects()))
-            build_light_buffers();
+        build_search_buffers();
     }
     const CameraBasis basis = camera_basis(camera.position, camera.target);
     for (auto _ : state) {
@@ -96,9 +93,7 @@ static void trace_indexed(benchmark::State &state, const char *name)
     bench_load(path, 320, 240);
     free_scene_index();
     build_scene_index();
-    build_screen_tiles();
-    if (light_buffers_pay(count_objects()))
-        build_light_buffers();
+    build_search_buffers();
     trace_all_pixels(state, nullptr);
 }
 

@@ -9,19 +9,19 @@
 #include "trace/list_packets.h"
 
 // The first object of a walk and the one after o: along the list, or
-// along a tile's objects.
-static inline const SceneObject *first_walked(const ObjectRun *tile)
+// along a run's objects.
+static inline const SceneObject *first_walked(const ObjectRun *run)
 {
-    if (!tile)
+    if (!run)
         return first_object();
-    return tile->count > 0 ? tile->objects[0] : nullptr;
+    return run->count > 0 ? run->objects[0] : nullptr;
 }
 
-static inline const SceneObject *next_walked(const SceneObject *o, const ObjectRun *tile, int32_t *i)
+static inline const SceneObject *next_walked(const SceneObject *o, const ObjectRun *run, int32_t *i)
 {
-    if (!tile)
+    if (!run)
         return o->next;
-    return ++*i < tile->count ? tile->objects[*i] : nullptr;
+    return ++*i < run->count ? run->objects[*i] : nullptr;
 }
 
 // On DOS, where this file is built small for want of room, the walks
@@ -119,6 +119,22 @@ void nearest_hits(const RaySegment segments[], int count, HitRecord hits[], cons
 // walk does.
 const int32_t RUN_LIST_MOST = LIST_BATCHES_EXACT ? 4 : 16;
 
+// Where the vector unit rounds as the scalar code (SSE2), the batches and
+// the index's lanes with its blocker cache beat a cell's walk: the lights'
+// cells are built only elsewhere (the x87, WebAssembly, arm64). Below a
+// few objects the lookup costs what it saves; above a few hundred the
+// build costs more than the cells' short lists save, and few are short.
+const int32_t LIGHT_BUFFER_FEWEST = 4;
+const int32_t LIGHT_BUFFER_MOST = 256;
+
+void build_search_buffers()
+{
+    build_screen_tiles();
+    int32_t objects = count_objects();
+    if (!LIST_BATCHES_EXACT && objects >= LIGHT_BUFFER_FEWEST && objects <= LIGHT_BUFFER_MOST)
+        build_light_buffers();
+}
+
 static bool tile_serves(const ObjectRun *tile)
 {
     if (!tile || list_packets_serve())
@@ -130,7 +146,9 @@ void primary_nearest_hits(const RaySegment segments[], int count, const ObjectRu
                           const SceneObject *found[], const SurfaceMaterial *surfaces[])
 {
     bool by_tile = tile_serves(tile);
-    if constexpr (NEAREST_AT_ONCE == 1) {  // one walk at a time
+    // One walk at a time, chosen here: on DOS, through nearest_hits, the
+    // same answers take 160 bytes more of the segment.
+    if constexpr (NEAREST_AT_ONCE == 1) {
         for (int i = 0; i < count; ++i)
             found[i] = by_tile ? list_nearest_hit(segments[i], &hits[i], &surfaces[i], tile)
                                : nearest_hit(segments[i], &hits[i], &surfaces[i]);

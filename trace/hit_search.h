@@ -30,6 +30,9 @@ void nearest_hits(const RaySegment segments[], int count, HitRecord hits[], cons
 // its list alone is searched where it is short enough to beat the others.
 void primary_nearest_hits(const RaySegment segments[], int count, const ObjectRun *tile, HitRecord hits[],
                           const SceneObject *found[], const SurfaceMaterial *surfaces[]);
+// After the index: the screen's tiles, and the lights' cells where they
+// pay.
+void build_search_buffers();
 // Some object that the segment meets, or null: which one is not defined.
 const SceneObject *any_hit(RaySegment segment);
 // True when some object meets the segment from a point to light number
@@ -41,9 +44,9 @@ bool light_blocked(RaySegment shadow, int16_t light);
 uint32_t lights_blocked(Vector3f point, const Vector3f to_light[], uint32_t wanted);
 
 // The same by walking the whole list: what the index must always agree with.
-// (with `surface`, the object's material there too). With a tile, the walk
-// goes over its objects alone: the same answer for its primary segments
-// (and for list_any_hit, for a light cell's shadow segments).
+// (with `surface`, the object's material there too). With a run, the walk
+// goes over its objects alone: the same answer for a screen tile's primary
+// segments, and (list_any_hit) for a light cell's shadow segments.
 const SceneObject *list_nearest_hit(RaySegment segment, HitRecord *hit, const SurfaceMaterial **surface = nullptr,
-                                    const ObjectRun *tile = nullptr);
+                                    const ObjectRun *run = nullptr);
 const SceneObject *list_any_hit(RaySegment segment, const ObjectRun *run = nullptr);

@@ -20,8 +20,8 @@ const double LONGEST_OVER_SCENE = 4;
 // (just below 1 / sqrt(3)) is no longer than the longest.
 const double LONGEST_PART = 0.577;
 
-// LONGEST_OVER_SCENE times the farthest that the eye or any sphere's surface lies from the
-// light: not finite where some number is not.
+// LONGEST_OVER_SCENE times the farthest that the eye or any sphere's
+// surface lies from the light: not finite where some number is not.
 double longest_segment(const double light[3])
 {
     double eye[3];
@@ -53,10 +53,12 @@ void build_light(Vector3f light, const WedgeFace faces[CUBE_FACES], Apex *apex, 
     cells->longest_part = apex->longest <= DBL_MAX ? apex->longest * LONGEST_PART : -1;
     CellRect *r = rects;
     for (const SceneObject *o = first_object(); o; o = o->next, r += CUBE_FACES) {
+        if (o->type == OBJECT_SPHERE) {
+            sphere_cells(o->sphere, *apex, faces, CUBE_FACES, r);
+            continue;
+        }
         for (int f = 0; f < CUBE_FACES; ++f)
             r[f] = every_cell(LIGHT_CELL_GRID);
-        if (o->type == OBJECT_SPHERE)
-            sphere_cells(o->sphere, *apex, faces, CUBE_FACES, r);
     }
     lay_out_runs(LIGHT_CELL_GRID, rects, &cells->runs);
 }
@@ -91,7 +93,8 @@ void build_light_buffers(const RoundingMargins &margins)
     free_light_buffers();
     Wedge wedges[CELLS_ACROSS];
     for (int16_t k = 0; k < CELLS_ACROSS; ++k)
-        wedges[k] = {slope_plane(cell_bound(k) - margins.angle), slope_plane(cell_bound((int16_t)(k + 1)) + margins.angle)};
+        wedges[k] = {slope_plane(cell_bound(k) - margins.angle),
+                     slope_plane(cell_bound((int16_t)(k + 1)) + margins.angle)};
     WedgeFace faces[CUBE_FACES] = {};
     for (int f = 0; f < CUBE_FACES; ++f) {
         int axis = f / 2;
@@ -101,7 +104,8 @@ void build_light_buffers(const RoundingMargins &margins)
         faces[f].counts[0] = faces[f].counts[1] = CELLS_ACROSS;
     }
     Apex apex = {{}, 0, margins};
-    CellRect *rects = (CellRect *)checked_alloc_uncleared((long)count_objects() * CUBE_FACES * (long)sizeof(CellRect) + 1);
+    long rects_size = (long)count_objects() * CUBE_FACES * (long)sizeof(CellRect);
+    CellRect *rects = (CellRect *)checked_alloc_uncleared(rects_size + 1);
     for (int16_t i = 0; i < light_table.count; ++i)
         build_light(light_table.lights[i], faces, &apex, rects, &light_buffers.lights[i]);
     free(rects);

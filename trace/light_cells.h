@@ -15,27 +15,8 @@
 #include "trace/object_runs.h"
 #include "trace/wedges.h"
 
-// Where the vector unit rounds as the scalar code (SSE2), the batches and
-// the index's lanes with its blocker cache beat a cell's walk: the buffers
-// are built only elsewhere (the x87, WebAssembly, arm64). Below a few
-// objects the lookup costs what it saves; above a few hundred the build
-// costs more than the cells' short lists save, and few are short.
-#if defined(__SSE2__)
-constexpr bool LIGHT_BUFFERS_PAY = false;
-#else
-constexpr bool LIGHT_BUFFERS_PAY = true;
-#endif
-const int32_t LIGHT_BUFFER_FEWEST = 4;
-const int32_t LIGHT_BUFFER_MOST = 256;
-
-inline bool light_buffers_pay(int32_t objects)
-{
-    return LIGHT_BUFFERS_PAY && objects >= LIGHT_BUFFER_FEWEST && objects <= LIGHT_BUFFER_MOST;
-}
-
 const int16_t CELLS_ACROSS = 16;  // a cube face's cells along each side
 const int16_t CUBE_FACES = 6;
-const int32_t CELLS_PER_LIGHT = (int32_t)CUBE_FACES * CELLS_ACROSS * CELLS_ACROSS;
 
 // As the screen's, and for the far end of a segment, which rounding puts
 // off the light by about 2^-24 of its length.

@@ -22,8 +22,8 @@ const int16_t TILE_WIDTH = 32;
 const int16_t TILE_HEIGHT = 8;
 
 // Each about 2^6 times the largest rounding it covers, and far below a
-// pixel (about 2^-8 radians).
-// A primary segment starts at the eye itself.
+// pixel (about 2^-8 radians); no end margin, as a primary segment starts
+// at the eye itself.
 constexpr RoundingMargins TILE_MARGINS = {0x1p-18, 0x1p-46, 0x1p-16, 0};
 
 // One face of columns by rows of tiles.

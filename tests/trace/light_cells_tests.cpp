@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "scene/scene_model.h"
+#include "grazing.h"
 #include "segment_kinds.h"
 #include "test_support.h"
 #include "trace/hit_search.h"
@@ -18,16 +19,6 @@
 #include "trace/light_cells.h"
 
 namespace {
-
-struct Unit {
-    double x, y, z;
-};
-
-Unit unit_of(double x, double y, double z)
-{
-    double length = sqrt(x * x + y * y + z * z);
-    return {x / length, y / length, z / length};
-}
 
 bool cell_has(int16_t light, Vector3f to_light, const SceneObject *object)
 {
@@ -64,8 +55,7 @@ EdgeDirection random_edge_direction(std::mt19937 &random)
     // Across the edge: along the side's axis, less its part along w.
     out[(axis + 1 + side) % 3] = random() % 2 ? 1 : -1;
     Unit a = unit_of(w[0], w[1], w[2]);
-    double k_out = out[0] * a.x + out[1] * a.y + out[2] * a.z;
-    return {a, unit_of(out[0] - k_out * a.x, out[1] - k_out * a.y, out[2] - k_out * a.z)};
+    return {a, across({out[0], out[1], out[2]}, a)};
 }
 
 struct Graze {
@@ -92,10 +82,8 @@ SphereGeometry grazing_sphere(std::mt19937 &random, const World &w, Graze *g)
                 (float)r};
     }
     double at = length * (0.02 + 0.96 * unit(random));  // from the light
-    double share = pow(10.0, -4 + 3.5 * unit(random));  // radius over its distance
-    double noise = either(random) * 4 * 0x1p-22 / (share * share);
-    double r = at * share;
-    double off = r * (1 + (noise > 0.5 ? 0.5 : noise < -0.5 ? -0.5 : noise));
+    GrazingBall b = grazing_ball(random, at);
+    double r = b.radius, off = b.off;
     return {{(float)(l.x + at * e.along.x + off * e.out.x), (float)(l.y + at * e.along.y + off * e.out.y),
              (float)(l.z + at * e.along.z + off * e.out.z)},
             (float)r};
@@ -115,11 +103,6 @@ std::string scene_text(std::mt19937 &random, const World &w, int lights)
     }
     return text;
 }
-
-struct Grazes {
-    int met;
-    int missing;
-};
 
 Grazes graze_cell_edges(const RoundingMargins &margins, int scenes)
 {

@@ -11,6 +11,7 @@
 
 #include "base/frame.h"
 #include "scene/scene_model.h"
+#include "grazing.h"
 #include "segment_kinds.h"
 #include "test_support.h"
 #include "trace/camera.h"
@@ -22,29 +23,6 @@
 namespace {
 
 const int16_t SIZES[][2] = {{320, 200}, {320, 240}};
-
-struct Unit {
-    double x, y, z;
-};
-
-Unit unit_of(double x, double y, double z)
-{
-    double length = sqrt(x * x + y * y + z * z);
-    return {x / length, y / length, z / length};
-}
-
-double dot(Unit a, Unit b)
-{
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-
-// `axis` with its part along `along` taken away, made unit.
-Unit across(Vector3f axis, Unit along)
-{
-    Unit a = unit_of(axis.x, axis.y, axis.z);
-    double k = dot(a, along);
-    return unit_of(a.x - k * along.x, a.y - k * along.y, a.z - k * along.z);
-}
 
 bool tile_has(int16_t px, int16_t py, const SceneObject *object)
 {
@@ -83,19 +61,19 @@ SphereGeometry grazing_sphere(std::mt19937 &random, const World &w, const EdgePi
     RaySegment ray = primary_ray_for_pixel(p.x, p.y);
     Unit along = unit_of(ray.dir.x, ray.dir.y, ray.dir.z);
     CameraBasis basis = camera_basis(camera.position, camera.target);
-    Unit out = across(p.side < 2 ? basis.right : basis.up, along);
+    const Vector3f &axis = p.side < 2 ? basis.right : basis.up;
+    Unit out = across(unit_of(axis.x, axis.y, axis.z), along);
     if (p.side == 0 || p.side == 3)
         out = {-out.x, -out.y, -out.z};
-    std::uniform_real_distribution<double> unit(0, 1), either(-1, 1);
-    double reach = sqrt(dot({ray.dir.x, ray.dir.y, ray.dir.z}, {ray.dir.x, ray.dir.y, ray.dir.z}));
+    std::uniform_real_distribution<double> unit(0, 1);
+    const Vector3f &d = ray.dir;
+    double reach = sqrt((double)d.x * d.x + (double)d.y * d.y + (double)d.z * d.z);
     double distance = fmin((0.5 + 200 * unit(random)) * w.scale, 0.9 * reach);  // within the segment
-    double share = pow(10.0, -4 + 3.5 * unit(random));  // radius over distance
-    double noise = either(random) * 4 * 0x1p-22 / (share * share);
-    double off = distance * share * (1 + (noise > 0.5 ? 0.5 : noise < -0.5 ? -0.5 : noise));
+    GrazingBall b = grazing_ball(random, distance);
     const Vector3f &o = ray.origin;
-    return {{(float)(o.x + distance * along.x + off * out.x), (float)(o.y + distance * along.y + off * out.y),
-             (float)(o.z + distance * along.z + off * out.z)},
-            (float)(distance * share)};
+    return {{(float)(o.x + distance * along.x + b.off * out.x), (float)(o.y + distance * along.y + b.off * out.y),
+             (float)(o.z + distance * along.z + b.off * out.z)},
+            (float)b.radius};
 }
 
 void random_camera(std::mt19937 &random, const World &w)
@@ -112,10 +90,6 @@ void random_camera(std::mt19937 &random, const World &w)
 // Scenes of spheres that graze tile edges, under random cameras at both
 // sizes: how often the float test met one, and how often its tile then
 // lacked it.
-struct Grazes {
-    int met;
-    int missing;
-};
 
 Grazes graze_tile_edges(const RoundingMargins &margins, int scenes)
 {
