@@ -24,6 +24,9 @@ set(DOS_FLAGS
   # above 64 KiB: block copies and fills are plain loops, and loops are
   # never turned back into calls of memcpy or memset.
   -mstringop-strategy=loop -fno-tree-loop-distribute-patterns
+  # No padding before functions, loops or jump targets: room in the
+  # segment, and no filler for DOSBox to step through.
+  -falign-functions=1 -falign-jumps=1 -falign-loops=1 -falign-labels=1
   -nostdinc -Wall -Wextra -DLUMO16_TARGET_DOS=1
   # Vector types (the index's four-lane box test) pass by value only
   # between inline functions, so the note on their ABI without SSE says

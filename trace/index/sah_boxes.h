@@ -20,9 +20,14 @@ const float SAH_FAR = FLT_MAX;
 static_assert(sizeof(SphereGeometry) == sizeof(Lanes));
 inline Lanes ball_lanes(const IndexedObject &item)
 {
+#if defined(__SSE2__)
     Lanes ball;
     memcpy(&ball, &item.sphere, sizeof ball);
     return ball;
+#else  // the x87's lanes are memory: four moves, not a call of memcpy
+    const SphereGeometry &s = item.sphere;
+    return Lanes{s.center.x, s.center.y, s.center.z, s.radius};
+#endif
 }
 
 // xy + yz + zx of a box's sides, the products in lanes.

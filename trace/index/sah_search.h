@@ -198,6 +198,12 @@ void set_item_words(IndexedObject *item, const ItemWords &w)
 template <typename Boxes>
 void swap_items(IndexedObject *a, IndexedObject *b)
 {
+#if !defined(__SSE2__)  // no vector moves: the compiler's own copies
+    IndexedObject was = *a;
+    *a = *b;
+    *b = was;
+    return;
+#endif
     ItemWords was_a = item_words<Boxes>(a);
     ItemWords was_b = item_words<Boxes>(b);
     set_item_words<Boxes>(a, was_b);

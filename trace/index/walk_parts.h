@@ -4,7 +4,6 @@
 #pragma once
 
 #include <stdint.h>
-#include <string.h>
 
 #include "trace/index/index_box.h"
 #include "trace/index/scene_index.h"
@@ -12,9 +11,7 @@
 // A t's bits, which order as the floats do where t is not negative.
 inline uint32_t t_bits(float v)
 {
-    uint32_t bits;
-    memcpy(&bits, &v, sizeof bits);
-    return bits;
+    return __builtin_bit_cast(uint32_t, v);
 }
 
 // Every node opened leaves at most WIDTH - 1 more children waiting than

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include <errno.h>
+#include <stdint.h>
 #include <string.h>
 
 // Each byte passes through a register the optimiser cannot see into, so
@@ -10,11 +11,24 @@ static inline unsigned char opaque(unsigned char c)
     return c;
 }
 
+// Four bytes at a time, as the byte loop's are: the index's build copies
+// its spheres' lanes and items (16 and 32 bytes) many times over.
+typedef uint32_t __attribute__((may_alias)) Word;
+
+static inline Word opaque_word(Word w)
+{
+    asm("" : "+r"(w));
+    return w;
+}
+
 extern "C" void *memcpy(void *to, const void *from, size_t n)
 {
     unsigned char *d = (unsigned char *)to;
     const unsigned char *s = (const unsigned char *)from;
-    for (size_t i = 0; i < n; ++i)
+    size_t i = 0;
+    for (; n - i >= sizeof(Word); i += sizeof(Word))
+        *(Word *)(d + i) = opaque_word(*(const Word *)(s + i));
+    for (; i < n; ++i)
         d[i] = opaque(s[i]);
     return to;
 }
