@@ -33,7 +33,7 @@ static inline const SceneObject *next_walked(const SceneObject *o, const ObjectR
 #endif
 
 // The record is made for the winner alone: it follows from its t.
-INLINE_TESTS const SceneObject *list_nearest_hit(RaySegment segment, HitRecord *hit, const SurfaceMaterial **surface,
+INLINE_TESTS const SceneObject *list_nearest_hit(const RaySegment &segment, HitRecord *hit, const SurfaceMaterial **surface,
                                     const ObjectRun *run)
 {
     const SceneObject *nearest = nullptr;
@@ -56,7 +56,7 @@ INLINE_TESTS const SceneObject *list_nearest_hit(RaySegment segment, HitRecord *
     return nearest;
 }
 
-INLINE_TESTS const SceneObject *list_any_hit(RaySegment segment, const ObjectRun *run)
+INLINE_TESTS const SceneObject *list_any_hit(const RaySegment &segment, const ObjectRun *run)
 {
     float t;
     const SphereTestTerms terms = sphere_test_terms(segment);

@@ -69,14 +69,6 @@ double cell_bound(int16_t k)
     return -1 + 2.0 * k / CELLS_ACROSS;
 }
 
-// The cell along one side of a face of a slope in [-1, 1] (truncation is
-// floor here).
-int32_t cell_along(double slope)
-{
-    int32_t k = (int32_t)((slope + 1) * (CELLS_ACROSS / 2));
-    return k < CELLS_ACROSS ? k : CELLS_ACROSS - 1;
-}
-
 }  // namespace
 
 void free_light_buffers()
@@ -111,23 +103,4 @@ void build_light_buffers(const RoundingMargins &margins)
     free(rects);
     light_buffers.count = light_table.count;
     light_buffers.built = true;
-}
-
-// Seen from the light the segment runs along -to_light: the face of its
-// largest part, and the cell of the others' slopes over it.
-const ObjectRun *light_cell_of(int16_t light, Vector3f to_light, ObjectRun *cell)
-{
-    if (!light_buffers.built)
-        return nullptr;
-    const LightCells &cells = light_buffers.lights[light];
-    const double d[3] = {to_light.x, to_light.y, to_light.z};
-    double x = fabs(d[0]), y = fabs(d[1]), z = fabs(d[2]);
-    int axis = x >= y ? (x >= z ? 0 : 2) : (y >= z ? 1 : 2);
-    double ahead = fabs(d[axis]);
-    if (!(ahead > 0 && ahead <= cells.longest_part))
-        return nullptr;  // NaN too
-    int32_t column = cell_along(-d[(axis + 1) % 3] / ahead), row = cell_along(-d[(axis + 2) % 3] / ahead);
-    int f = 2 * axis + (d[axis] > 0);  // the way the light sees it: -to_light
-    *cell = run_of(cells.runs, ((int32_t)f * CELLS_ACROSS + row) * CELLS_ACROSS + column);
-    return cell;
 }

@@ -8,6 +8,7 @@
 // light (or nearly), and planes, are on every cell.
 #pragma once
 
+#include <math.h>
 #include <stdint.h>
 
 #include "base/vector.h"
@@ -45,7 +46,43 @@ extern LightBuffers light_buffers;
 void build_light_buffers(const RoundingMargins &margins = LIGHT_MARGINS);
 void free_light_buffers();
 
+// The cell along one side of a face of a slope in [-1, 1] (truncation is
+// floor here).
+inline int32_t cell_along(double slope)
+{
+    int32_t k = (int32_t)((slope + 1) * (CELLS_ACROSS / 2));
+    return k < CELLS_ACROSS ? k : CELLS_ACROSS - 1;
+}
+
+// A float's magnitude as its bits, which order as the magnitudes do (a NaN
+// above every other): compared without the x87, which on a 386 or 486
+// compares only through its status word.
+inline uint32_t magnitude_bits(float v)
+{
+    return __builtin_bit_cast(uint32_t, v) & 0x7FFFFFFFu;
+}
+
 // The cell of the shadow segment to light `light` along to_light (the
 // segment's direction: from its origin to the light), or null where the
-// buffers are not built or do not answer for so long a segment.
-const ObjectRun *light_cell_of(int16_t light, Vector3f to_light, ObjectRun *cell);
+// buffers are not built or do not answer for so long a segment. Seen from
+// the light the segment runs along -to_light: the face of its largest
+// part, and the cell of the others' slopes over it. Inline: it runs for
+// every shadow segment.
+inline const ObjectRun *light_cell_of(int16_t light, Vector3f to_light, ObjectRun *cell)
+{
+    if (!light_buffers.built)
+        return nullptr;
+    const LightCells &cells = light_buffers.lights[light];
+    const float d[3] = {to_light.x, to_light.y, to_light.z};
+    const uint32_t m[3] = {magnitude_bits(d[0]), magnitude_bits(d[1]), magnitude_bits(d[2])};
+    int axis = m[0] >= m[1] ? (m[0] >= m[2] ? 0 : 2) : (m[1] >= m[2] ? 1 : 2);
+    double ahead = fabs((double)d[axis]);
+    if (m[axis] == 0 || !(ahead <= cells.longest_part))
+        return nullptr;  // NaN too
+    int32_t column = cell_along(-(double)d[(axis + 1) % 3] / ahead);
+    int32_t row = cell_along(-(double)d[(axis + 2) % 3] / ahead);
+    // The way the light sees it, -to_light: its sign bit clear is d > 0 here.
+    int f = 2 * axis + (__builtin_bit_cast(uint32_t, d[axis]) >> 31 == 0);
+    *cell = run_of(cells.runs, ((int32_t)f * CELLS_ACROSS + row) * CELLS_ACROSS + column);
+    return cell;
+}
