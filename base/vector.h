@@ -45,6 +45,23 @@ inline float stored_float(float x)
     return x;
 }
 
+// A float's magnitude as its bits, which order as the magnitudes do (a NaN
+// above every other): compared as integers, without the x87, which on a
+// 386 or 486 compares only through its status word.
+inline uint32_t magnitude_bits(float v)
+{
+    return __builtin_bit_cast(uint32_t, v) & 0x7FFFFFFFu;
+}
+
+// The bits of -0.0f: those of every float below 0 are greater.
+const uint32_t NEGATIVE_ZERO_BITS = 0x80000000u;
+
+// v == 0.0f, -0 included, NaN not.
+inline bool is_zero(float v)
+{
+    return magnitude_bits(v) == 0;
+}
+
 // a . b, summed left to right in double, not rounded.
 inline double vec_dot(Vector3f a, Vector3f b)
 {

@@ -54,14 +54,6 @@ inline int32_t cell_along(double slope)
     return k < CELLS_ACROSS ? k : CELLS_ACROSS - 1;
 }
 
-// A float's magnitude as its bits, which order as the magnitudes do (a NaN
-// above every other): compared without the x87, which on a 386 or 486
-// compares only through its status word.
-inline uint32_t magnitude_bits(float v)
-{
-    return __builtin_bit_cast(uint32_t, v) & 0x7FFFFFFFu;
-}
-
 // The cell of the shadow segment to light `light` along to_light (the
 // segment's direction: from its origin to the light), or null where the
 // buffers are not built or do not answer for so long a segment. Seen from

@@ -51,13 +51,15 @@ inline int sphere_hit_t(const SphereGeometry &sphere, const RaySegment &segment,
 
     // A zero-length segment reaches nothing, and a sphere of radius 0 has no
     // surface to meet (its normal would be 0/0).
-    if (terms.a == 0.0f || sphere.radius == 0.0f)
+    if (is_zero(terms.a) || is_zero(sphere.radius))
         return 0;
     float b = (float)(terms.twice_dir[0] * ((double)o.x - c.x) + terms.twice_dir[1] * ((double)o.y - c.y) +
                       terms.twice_dir[2] * ((double)o.z - c.z));
 
     float discriminant = (float)((double)b * b - terms.four_a * cc);
-    if (discriminant < 0.0f)
+    // Below 0, as its bits: a NaN with its sign bit set goes this way too,
+    // as it would come to a miss below.
+    if (__builtin_bit_cast(uint32_t, discriminant) > NEGATIVE_ZERO_BITS)
         return 0;
     float s = stored_float((float)sqrt((double)discriminant));
     float far_root = (float)((-(double)b + s) / terms.twice_a);
