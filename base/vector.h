@@ -53,6 +53,9 @@ inline uint32_t magnitude_bits(float v)
     return __builtin_bit_cast(uint32_t, v) & 0x7FFFFFFFu;
 }
 
+// A float's exponent bits: all set for infinities and NaNs alone.
+const uint32_t FLOAT_EXPONENT_BITS = 0x7F800000u;
+
 // The bits of -0.0f: those of every float below 0 are greater.
 const uint32_t NEGATIVE_ZERO_BITS = 0x80000000u;
 

@@ -27,7 +27,8 @@ struct LitSurface {
 
 inline LitSurface lit_surface(const SurfaceMaterial &m)
 {
-    auto finite = [](float v) { return (double)v - v == 0.0; };  // NaN for infinities and NaN
+    // Not all exponent bits set: neither infinite nor NaN (told without the x87).
+    auto finite = [](float v) { return (magnitude_bits(v) & FLOAT_EXPONENT_BITS) != FLOAT_EXPONENT_BITS; };
     return {m.spec_power > 0.0f, finite(m.color.x) && finite(m.color.y) && finite(m.color.z)};
 }
 
