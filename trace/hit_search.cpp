@@ -176,7 +176,7 @@ const SceneObject *any_hit(RaySegment segment)
 // sphere's c, a plane's numerator) is worked out once for all the point's
 // lights. Each light's answer is the list walk's: whether any object
 // blocks its segment.
-static uint32_t list_lights_blocked(Vector3f point, const Vector3f to_light[], uint32_t wanted)
+INLINE_TESTS static uint32_t list_lights_blocked(Vector3f point, const Vector3f to_light[], uint32_t wanted)
 {
     SphereTestTerms terms[MAX_LIGHTS];
     for (uint32_t left = wanted; left; left &= left - 1) {
