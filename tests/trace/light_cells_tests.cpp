@@ -217,4 +217,21 @@ TEST(LightCells, EveryShadowIsTheFullSearchs)
     EXPECT_LT(answered, segments);
 }
 
+// Directions no cell can answer for go to the full search: none of length
+// 0, none not finite (a NaN part once picked a cell from its truncation).
+TEST(LightCells, DirectionsWithoutACellTakeTheFullSearch)
+{
+    load_scene_text("camera 0 0 -10 45 0 0 0\nlight 0 5 0\n"
+                    "s 0 0 0 1 1 1 1 0 0\ns 3 0 0 1 1 1 1 0 0\ns -3 0 0 1 1 1 1 0 0\ns 0 0 3 1 1 1 1 0 0\n");
+    build_light_buffers();
+    const float nan = __builtin_nanf(""), inf = __builtin_inff();
+    const Vector3f directions[] = {{0, 0, 0}, {-0.0f, 0, 0}, {nan, 1, 0}, {1, nan, 0}, {0, 1, -nan},
+                                   {inf, 1, 0}, {1, -inf, 0}, {nan, inf, 1}};
+    ObjectRun cell;
+    ASSERT_NE(light_cell_of(0, {0, -5, 0}, &cell), nullptr);
+    for (const Vector3f &d : directions)
+        EXPECT_EQ(light_cell_of(0, d, &cell), nullptr) << d.x << " " << d.y << " " << d.z;
+    free_light_buffers();
+}
+
 }  // namespace
