@@ -22,12 +22,14 @@ inline double plane_numerator(const PlaneGeometry &plane, Vector3f origin)
 inline int plane_hit_t_from(const PlaneGeometry &plane, double numerator, Vector3f dir, float *t)
 {
     double denominator = vec_dot(plane.normal, dir);
-    if (fabs(denominator) < PARALLEL_LIMIT)
-        return 0;
-    // A quotient of 0 or below fails the test below: no need to divide. (The
-    // product cannot underflow: |denominator| >= PARALLEL_LIMIT, and a
-    // numerator of floats' products is 0 or above 1e-90.)
+    // A quotient of 0 or below fails the test below: no need to divide. Asked
+    // first, as it turns away half the segments (those running away from the
+    // plane). Where the product underflows, |denominator| is below
+    // PARALLEL_LIMIT (a numerator of floats' products is 0 or above 1e-90),
+    // a miss either way.
     if (numerator * denominator <= 0.0)
+        return 0;
+    if (fabs(denominator) < PARALLEL_LIMIT)
         return 0;
     float hit_t = (float)(numerator / denominator);
     if (!(hit_t >= HIT_T_MIN && hit_t <= SEGMENT_END))
