@@ -46,11 +46,19 @@ extern LightBuffers light_buffers;
 void build_light_buffers(const RoundingMargins &margins = LIGHT_MARGINS);
 void free_light_buffers();
 
-// The cell along one side of a face of a slope in [-1, 1] (truncation is
-// floor here).
+// Added to a double of magnitude below 2^51, leaves its nearest integer in
+// the low bits of the sum's.
+const double ROUNDING_SHIFT = 0x1.8p52;
+
+// The cell along one side of a face of a slope in [-1, 1]: the floor of
+// x = (slope + 1) * 8, save that an x on a cell's bound may go to the cell
+// below it (the build's margins put what lies near a bound on both). As
+// the integer nearest x - 1/2, rounded by an addition: a truncation takes
+// the x87 two changes of its control word.
 inline int32_t cell_along(double slope)
 {
-    int32_t k = (int32_t)((slope + 1) * (CELLS_ACROSS / 2));
+    double shifted = (slope + 1) * (CELLS_ACROSS / 2) - 0.5 + ROUNDING_SHIFT;
+    int32_t k = (int32_t)(uint32_t)__builtin_bit_cast(uint64_t, shifted);
     return k < CELLS_ACROSS ? k : CELLS_ACROSS - 1;
 }
 
