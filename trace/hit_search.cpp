@@ -33,8 +33,8 @@ static inline const SceneObject *next_walked(const SceneObject *o, const ObjectR
 #endif
 
 // The record is made for the winner alone: it follows from its t.
-INLINE_TESTS const SceneObject *list_nearest_hit(const RaySegment &segment, HitRecord *hit, const SurfaceMaterial **surface,
-                                    const ObjectRun *run)
+INLINE_TESTS const SceneObject *list_nearest_hit(const RaySegment &segment, HitRecord *hit,
+                                                 const SurfaceMaterial **surface, const ObjectRun *run)
 {
     const SceneObject *nearest = nullptr;
     float nearest_t = 0;

@@ -47,6 +47,6 @@ uint32_t lights_blocked(Vector3f point, const Vector3f to_light[], uint32_t want
 // (with `surface`, the object's material there too). With a run, the walk
 // goes over its objects alone: the same answer for a screen tile's primary
 // segments, and (list_any_hit) for a light cell's shadow segments.
-const SceneObject *list_nearest_hit(const RaySegment &segment, HitRecord *hit, const SurfaceMaterial **surface = nullptr,
-                                    const ObjectRun *run = nullptr);
+const SceneObject *list_nearest_hit(const RaySegment &segment, HitRecord *hit,
+                                    const SurfaceMaterial **surface = nullptr, const ObjectRun *run = nullptr);
 const SceneObject *list_any_hit(const RaySegment &segment, const ObjectRun *run = nullptr);

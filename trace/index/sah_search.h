@@ -198,16 +198,16 @@ void set_item_words(IndexedObject *item, const ItemWords &w)
 template <typename Boxes>
 void swap_items(IndexedObject *a, IndexedObject *b)
 {
-#if !defined(__SSE2__)  // no vector moves: the compiler's own copies
-    IndexedObject was = *a;
-    *a = *b;
-    *b = was;
-    return;
-#endif
+#if defined(__SSE2__)
     ItemWords was_a = item_words<Boxes>(a);
     ItemWords was_b = item_words<Boxes>(b);
     set_item_words<Boxes>(a, was_b);
     set_item_words<Boxes>(b, was_a);
+#else  // no vector moves: the compiler's own copies
+    IndexedObject was = *a;
+    *a = *b;
+    *b = was;
+#endif
 }
 
 template <typename Boxes>
