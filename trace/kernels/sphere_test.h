@@ -16,6 +16,14 @@
 #include "scene/scene_model.h"
 #include "trace/hit_record.h"
 
+// A discriminant below 0, told from its bits (on the x87 a compare goes
+// through the status word). A NaN with its sign bit set goes this way too:
+// both forms of the test come to a miss for a NaN all the same.
+inline bool below_zero(float discriminant)
+{
+    return __builtin_bit_cast(uint32_t, discriminant) > NEGATIVE_ZERO_BITS;
+}
+
 // c = |O - C|^2 - r^2 in its expanded form, summed in this order.
 inline float sphere_c(Vector3f c, Vector3f o, float r)
 {
@@ -57,9 +65,7 @@ inline int sphere_hit_t(const SphereGeometry &sphere, const RaySegment &segment,
                       terms.twice_dir[2] * ((double)o.z - c.z));
 
     float discriminant = (float)((double)b * b - terms.four_a * cc);
-    // Below 0, as its bits: a NaN with its sign bit set goes this way too,
-    // as it would come to a miss below.
-    if (__builtin_bit_cast(uint32_t, discriminant) > NEGATIVE_ZERO_BITS)
+    if (below_zero(discriminant))
         return 0;
     float s = stored_float((float)sqrt((double)discriminant));
     float far_root = (float)((-(double)b + s) / terms.twice_a);
@@ -126,7 +132,7 @@ inline int indexed_sphere_hit_t(const SphereGeometry &sphere, double centre_squa
     float cc = (float)(centre_squares + s.origin_squares[0] + s.origin_squares[1] + s.origin_squares[2] +
                        2.0f * (-c[0] * o[0] - c[1] * o[1] - c[2] * o[2]) - (double)sphere.radius * sphere.radius);
     float discriminant = (float)((double)b * b - d.four_a * cc);
-    if (discriminant < 0.0f)
+    if (below_zero(discriminant))
         return 0;
     float root = stored_float((float)sqrt((double)discriminant));
     float near_root = (float)((-(double)b - root) / d.twice_a);
