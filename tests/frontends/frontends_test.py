@@ -45,7 +45,7 @@ def heavy_scene(path, spheres=3000):
         f.write("p 0 -0.2 0 0 0.6 0.6 0.6 0 0.2 0 1 0\n")
 
 
-def slow_scene(path, planes=3000):
+def slow_scene(path, planes=6000):
     """A scene whose every group of rows takes a second or more on one
     thread: sixteen lights, and planes under the floor that every ray and
     every shadow ray must try."""
