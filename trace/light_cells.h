@@ -68,7 +68,7 @@ inline int32_t cell_along(double slope)
 // the light the segment runs along -to_light: the face of its largest
 // part, and the cell of the others' slopes over it. Inline: it runs for
 // every shadow segment.
-inline const ObjectRun *light_cell_of(int16_t light, Vector3f to_light, ObjectRun *cell)
+__attribute__((always_inline)) inline const ObjectRun *light_cell_of(int16_t light, Vector3f to_light, ObjectRun *cell)
 {
     if (!light_buffers.built)
         return nullptr;
