@@ -4,7 +4,7 @@
 #include <math.h>
 
 // Mirrors the segment's own direction about the normal and makes it unit.
-static Vector3f unit_reflection(Vector3f dir, Vector3f normal)
+__attribute__((always_inline)) static inline Vector3f unit_reflection(Vector3f dir, Vector3f normal)
 {
     Vector3f reflected = vec_reflect(dir, normal);
     return vec_div(reflected, vec_length(reflected));
