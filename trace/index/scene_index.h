@@ -156,7 +156,7 @@ inline bool index_can_answer(RaySegment segment)
 }
 
 // Whether the index is built and may answer for this segment.
-inline bool index_answers(RaySegment segment)
+__attribute__((always_inline)) inline bool index_answers(RaySegment segment)
 {
     return scene_index.node_count > 0 && index_can_answer(segment);
 }
