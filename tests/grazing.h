@@ -5,6 +5,7 @@
 // time and a bound without its margins loses some.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <math.h>
 
 #include <random>
@@ -49,3 +50,14 @@ struct Grazes {
     int met;
     int missing;
 };
+
+// Enough grazing spheres were met, and with the margins (`lost` false)
+// none was missing from its bound; without them (`lost` true) some were.
+inline void expect_grazes(const Grazes &g, bool lost)
+{
+    EXPECT_GT(g.met, 2000);  // the edges were grazed
+    if (lost)
+        EXPECT_GT(g.missing, 0) << "of " << g.met;
+    else
+        EXPECT_EQ(g.missing, 0) << "of " << g.met;
+}

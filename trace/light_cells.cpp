@@ -43,7 +43,7 @@ double longest_segment(const double light[3])
     return LONGEST_OVER_SCENE * farthest;
 }
 
-// Planes, and whatever is not a sphere, are on every cell.
+// One light's cells (planes, and whatever is not a sphere, on every one).
 void build_light(Vector3f light, const WedgeFace faces[CUBE_FACES], Apex *apex, CellRect rects[],
                  LightCells *cells)
 {
@@ -51,15 +51,7 @@ void build_light(Vector3f light, const WedgeFace faces[CUBE_FACES], Apex *apex, 
     apex->longest = longest_segment(apex->at);
     // NaN or infinite: no segment is answered for.
     cells->longest_part = apex->longest <= DBL_MAX ? apex->longest * LONGEST_PART : -1;
-    CellRect *r = rects;
-    for (const SceneObject *o = first_object(); o; o = o->next, r += CUBE_FACES) {
-        if (o->type == OBJECT_SPHERE) {
-            sphere_cells(o->sphere, *apex, faces, CUBE_FACES, r);
-            continue;
-        }
-        for (int f = 0; f < CUBE_FACES; ++f)
-            r[f] = every_cell(LIGHT_CELL_GRID);
-    }
+    object_cells(*apex, faces, CUBE_FACES, rects);
     lay_out_runs(LIGHT_CELL_GRID, rects, &cells->runs);
 }
 

@@ -13,11 +13,6 @@ int32_t count_objects()
     return count;
 }
 
-CellRect every_cell(const CellGrid &grid)
-{
-    return {{0, 0}, {(int16_t)(grid.columns - 1), (int16_t)(grid.rows - 1)}};
-}
-
 // Every cell an object's rects cover gets it, or just its count where the
 // entries are not yet laid out.
 static void add_to_cells(const CellGrid &grid, const CellRect rects[], const SceneObject *object, RunTable *table,

@@ -36,7 +36,6 @@ struct RunTable {
 };
 
 int32_t count_objects();
-CellRect every_cell(const CellGrid &grid);
 
 // From grid.faces rects an object, the objects in list order: each cell's
 // run keeps the scene's order.

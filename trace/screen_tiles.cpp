@@ -92,14 +92,7 @@ void build_screen_tiles(const RoundingMargins &margins)
     Apex eye = {{}, 0, margins};  // primary segments start at the eye itself
     to_doubles(camera.position, eye.at);
     CellRect *rects = (CellRect *)checked_alloc_uncleared((long)count_objects() * (long)sizeof(CellRect) + 1);
-    CellRect *r = rects;
-    // Planes, and whatever is not a sphere, are on every tile.
-    for (const SceneObject *o = first_object(); o; o = o->next, ++r) {
-        if (o->type == OBJECT_SPHERE)
-            sphere_cells(o->sphere, eye, &face, 1, r);
-        else
-            *r = every_cell(grid);
-    }
+    object_cells(eye, &face, 1, rects);
     lay_out_runs(grid, rects, &screen_tiles.runs);
     free(rects);
     free(wedges[0]);

@@ -39,6 +39,12 @@ static double rounded_reach(double radius, double farthest, double largest, cons
     return sqrt(widened);
 }
 
+// Every column and row of a face.
+static CellRect whole_face(const WedgeFace &face)
+{
+    return {{0, 0}, {(int16_t)(face.counts[0] - 1), (int16_t)(face.counts[1] - 1)}};
+}
+
 void sphere_cells(const SphereGeometry &s, const Apex &apex, const WedgeFace faces[], int16_t face_count,
                   CellRect rects[])
 {
@@ -55,7 +61,7 @@ void sphere_cells(const SphereGeometry &s, const Apex &apex, const WedgeFace fac
     for (int16_t f = 0; f < face_count; ++f) {
         const WedgeFace &face = faces[f];
         CellRect &r = rects[f];
-        r = {{0, 0}, {(int16_t)(face.counts[0] - 1), (int16_t)(face.counts[1] - 1)}};
+        r = whole_face(face);
         if (holds)
             continue;
         double ahead = dot(d, face.axis[2]);
@@ -65,6 +71,18 @@ void sphere_cells(const SphereGeometry &s, const Apex &apex, const WedgeFace fac
         }
         for (int a = 0; a < 2; ++a)
             wedges_met(face.wedges[a], face.counts[a], dot(d, face.axis[a]), ahead, reach, &r.first[a], &r.last[a]);
+    }
+}
+
+void object_cells(const Apex &apex, const WedgeFace faces[], int16_t face_count, CellRect rects[])
+{
+    for (const SceneObject *o = first_object(); o; o = o->next, rects += face_count) {
+        if (o->type == OBJECT_SPHERE) {
+            sphere_cells(o->sphere, apex, faces, face_count, rects);
+            continue;
+        }
+        for (int16_t f = 0; f < face_count; ++f)
+            rects[f] = whole_face(faces[f]);
     }
 }
 

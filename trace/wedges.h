@@ -64,6 +64,9 @@ struct Apex {
 // every face where it may hold the apex or a number is not finite.
 void sphere_cells(const SphereGeometry &s, const Apex &apex, const WedgeFace faces[], int16_t face_count,
                   CellRect rects[]);
+// The same for every object of the list, face_count rects an object in
+// the list's order; planes, and whatever is not a sphere, on every cell.
+void object_cells(const Apex &apex, const WedgeFace faces[], int16_t face_count, CellRect rects[]);
 
 void to_doubles(Vector3f v, double out[3]);
 double dot(const double a[3], const double b[3]);

@@ -144,16 +144,12 @@ Grazes graze_cell_edges(const RoundingMargins &margins, int scenes)
 
 TEST(LightCells, SpheresGrazingTheCellsEdgesAreOnTheirCells)
 {
-    Grazes g = graze_cell_edges(LIGHT_MARGINS, 40);
-    EXPECT_GT(g.met, 2000);  // the edges were grazed
-    EXPECT_EQ(g.missing, 0) << "of " << g.met;
+    expect_grazes(graze_cell_edges(LIGHT_MARGINS, 40), false);
 }
 
 TEST(LightCells, WithoutTheMarginsGrazingSpheresAreLost)
 {
-    Grazes g = graze_cell_edges({0, 0, 0, 0}, 40);
-    EXPECT_GT(g.met, 2000);
-    EXPECT_GT(g.missing, 0) << "of " << g.met;
+    expect_grazes(graze_cell_edges({0, 0, 0, 0}, 40), true);
 }
 
 // Shadow segments of every kind from points about random spheres and

@@ -133,16 +133,12 @@ Grazes graze_tile_edges(const RoundingMargins &margins, int scenes)
 
 TEST(ScreenTiles, SpheresGrazingTheTilesEdgesAreOnTheirTiles)
 {
-    Grazes g = graze_tile_edges(TILE_MARGINS, 40);
-    EXPECT_GT(g.met, 2000);  // the edges were grazed
-    EXPECT_EQ(g.missing, 0) << "of " << g.met;
+    expect_grazes(graze_tile_edges(TILE_MARGINS, 40), false);
 }
 
 TEST(ScreenTiles, WithoutTheMarginsGrazingSpheresAreLost)
 {
-    Grazes g = graze_tile_edges({0, 0, 0, 0}, 40);
-    EXPECT_GT(g.met, 2000);
-    EXPECT_GT(g.missing, 0) << "of " << g.met;
+    expect_grazes(graze_tile_edges({0, 0, 0, 0}, 40), true);
 }
 
 // Every pixel's primary segment: the tile's search and the full one give
