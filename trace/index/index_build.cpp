@@ -209,18 +209,22 @@ void build_binary(BinaryTree *tree, int32_t first, int32_t count, float area, in
     build_binary(tree, first + split, count - split, parts.area[1], depth + 1, second, deferred);
 }
 
-// What the threads building subtrees share: the tasks are dealt out in
-// turn, worker w taking tasks w, w + threads, ...
+// What the threads building subtrees share: each takes the next task
+// nobody has taken, so that a thread started late takes fewer. A task's
+// nodes are its own whoever builds them.
 struct SharedBuild {
     BinaryTree *tree;
     const DeferredTasks *deferred;
-    int16_t threads;
+    int32_t next;
 };
 
-void build_tasks(void *context, int16_t worker)
+void build_tasks(void *context, int16_t)
 {
-    const SharedBuild &shared = *(const SharedBuild *)context;
-    for (int32_t k = worker; k < shared.deferred->count; k += shared.threads) {
+    SharedBuild &shared = *(SharedBuild *)context;
+    for (;;) {
+        int32_t k = __atomic_fetch_add(&shared.next, 1, __ATOMIC_RELAXED);
+        if (k >= shared.deferred->count)
+            return;
         const SubtreeTask &task = shared.deferred->tasks[k];
         build_binary(shared.tree, task.first, task.count, task.area, task.depth, task.node, nullptr);
     }
@@ -244,7 +248,7 @@ void build_tree(BinaryTree *tree, const BuildThreads *threads)
         ++deferred.depth;
     deferred.tasks = (SubtreeTask *)checked_alloc((long)(1 << deferred.depth) * (long)sizeof(SubtreeTask));
     build_binary(tree, 0, count, sah_area(scene_index.spheres, count), 0, 0, &deferred);
-    SharedBuild shared = {tree, &deferred, threads->count};
+    SharedBuild shared = {tree, &deferred, 0};
     threads->start(build_tasks, &shared);
     build_tasks(&shared, 0);
     threads->join();
