@@ -37,7 +37,7 @@ static void load_scene(FILE *input)
     if (platform_spatial_index_enabled()) {
         BuildThreads threads = {platform_thread_count(), platform_start_workers, platform_join_workers};
         build_scene_index(&threads);
-        build_search_buffers();
+        build_search_buffers(&threads);
     }
     progress_end();
 }

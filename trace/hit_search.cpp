@@ -127,9 +127,9 @@ const int32_t RUN_LIST_MOST = LIST_BATCHES_EXACT ? 4 : 16;
 const int32_t LIGHT_BUFFER_FEWEST = 4;
 const int32_t LIGHT_BUFFER_MOST = 256;
 
-void build_search_buffers()
+void build_search_buffers(const BuildThreads *threads)
 {
-    build_screen_tiles();
+    build_screen_tiles(TILE_MARGINS, threads);
     int32_t objects = count_objects();
     if (!LIST_BATCHES_EXACT && objects >= LIGHT_BUFFER_FEWEST && objects <= LIGHT_BUFFER_MOST)
         build_light_buffers();

@@ -31,8 +31,8 @@ void nearest_hits(const RaySegment segments[], int count, HitRecord hits[], cons
 void primary_nearest_hits(const RaySegment segments[], int count, const ObjectRun *tile, HitRecord hits[],
                           const SceneObject *found[], const SurfaceMaterial *surfaces[]);
 // After the index: the screen's tiles, and the lights' cells where they
-// pay.
-void build_search_buffers();
+// pay; the tiles of a large scene built on `threads`, where given.
+void build_search_buffers(const BuildThreads *threads = nullptr);
 // Some object that the segment meets, or null: which one is not defined.
 const SceneObject *any_hit(RaySegment segment);
 // True when some object meets the segment from a point to light number

@@ -73,7 +73,7 @@ void free_screen_tiles()
     screen_tiles = {};
 }
 
-void build_screen_tiles(const RoundingMargins &margins)
+void build_screen_tiles(const RoundingMargins &margins, const BuildThreads *threads)
 {
     free_screen_tiles();
     ViewFrame frame;
@@ -92,7 +92,7 @@ void build_screen_tiles(const RoundingMargins &margins)
     Apex eye = {{}, 0, margins};  // primary segments start at the eye itself
     to_doubles(camera.position, eye.at);
     CellRect *rects = (CellRect *)checked_alloc_uncleared((long)count_objects() * (long)sizeof(CellRect) + 1);
-    object_cells(eye, &face, 1, rects);
+    object_cells(eye, &face, 1, rects, threads);
     lay_out_runs(grid, rects, &screen_tiles.runs);
     free(rects);
     free(wedges[0]);

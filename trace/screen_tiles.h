@@ -37,8 +37,9 @@ extern ScreenTiles screen_tiles;
 
 // For the camera and the picture size as they are now; not built (every
 // search the full one) where the camera looks straight up or down, or its
-// numbers are not finite. Frees what an earlier build made.
-void build_screen_tiles(const RoundingMargins &margins = TILE_MARGINS);
+// numbers are not finite. Frees what an earlier build made. A large scene's
+// objects are shared out among `threads`, where given.
+void build_screen_tiles(const RoundingMargins &margins = TILE_MARGINS, const BuildThreads *threads = nullptr);
 void free_screen_tiles();
 
 // The tile of the pixels of row py from first_x to last_x, or null where

@@ -3,6 +3,10 @@
 
 #include <float.h>
 #include <math.h>
+#include <stdint.h>
+#include <stdlib.h>
+
+#include "base/checked_alloc.h"
 
 SlopePlane slope_plane(double slope)
 {
@@ -74,9 +78,11 @@ void sphere_cells(const SphereGeometry &s, const Apex &apex, const WedgeFace fac
     }
 }
 
-void object_cells(const Apex &apex, const WedgeFace faces[], int16_t face_count, CellRect rects[])
+// The rects of `count` objects from `first` on (fewer where the list ends).
+static void cells_along(const SceneObject *first, int32_t count, const Apex &apex, const WedgeFace faces[],
+                        int16_t face_count, CellRect rects[])
 {
-    for (const SceneObject *o = first_object(); o; o = o->next, rects += face_count) {
+    for (const SceneObject *o = first; o && count > 0; o = o->next, rects += face_count, --count) {
         if (o->type == OBJECT_SPHERE) {
             sphere_cells(o->sphere, apex, faces, face_count, rects);
             continue;
@@ -84,6 +90,55 @@ void object_cells(const Apex &apex, const WedgeFace faces[], int16_t face_count,
         for (int16_t f = 0; f < face_count; ++f)
             rects[f] = whole_face(faces[f]);
     }
+}
+
+// Objects a thread takes at a time, and the fewest worth the threads' wake:
+// a sphere's rects take about a tenth of a microsecond a face.
+const int32_t CELLS_CHUNK = 512;
+const int32_t FEWEST_SHARED = 4 * CELLS_CHUNK;
+
+struct SharedCells {
+    const Apex *apex;
+    const WedgeFace *faces;
+    int16_t face_count;
+    CellRect *rects;
+    const SceneObject **chunk_firsts;
+    int32_t chunks;
+    int32_t next;  // the next chunk nobody has taken
+};
+
+static void take_chunks(void *context, int16_t)
+{
+    SharedCells &shared = *(SharedCells *)context;
+    for (;;) {
+        int32_t k = __atomic_fetch_add(&shared.next, 1, __ATOMIC_RELAXED);
+        if (k >= shared.chunks)
+            return;
+        cells_along(shared.chunk_firsts[k], CELLS_CHUNK, *shared.apex, shared.faces, shared.face_count,
+                    shared.rects + (size_t)k * CELLS_CHUNK * shared.face_count);
+    }
+}
+
+void object_cells(const Apex &apex, const WedgeFace faces[], int16_t face_count, CellRect rects[],
+                  const BuildThreads *threads)
+{
+    int32_t count = threads && threads->count > 1 ? count_objects() : 0;
+    if (count < FEWEST_SHARED) {
+        cells_along(first_object(), INT32_MAX, apex, faces, face_count, rects);
+        return;
+    }
+    int32_t chunks = (count + CELLS_CHUNK - 1) / CELLS_CHUNK;
+    const SceneObject **firsts = (const SceneObject **)checked_alloc_uncleared((long)chunks * (long)sizeof *firsts);
+    int32_t i = 0;
+    for (const SceneObject *o = first_object(); o; o = o->next, ++i) {
+        if (i % CELLS_CHUNK == 0)
+            firsts[i / CELLS_CHUNK] = o;
+    }
+    SharedCells shared = {&apex, faces, face_count, rects, firsts, chunks, 0};
+    threads->start(take_chunks, &shared);
+    take_chunks(&shared, 0);
+    threads->join();
+    free(firsts);
 }
 
 void to_doubles(Vector3f v, double out[3])

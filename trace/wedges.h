@@ -7,6 +7,7 @@
 
 #include <stdint.h>
 
+#include "base/build_threads.h"
 #include "base/vector.h"
 #include "scene/scene_model.h"
 #include "trace/object_runs.h"
@@ -66,7 +67,9 @@ void sphere_cells(const SphereGeometry &s, const Apex &apex, const WedgeFace fac
                   CellRect rects[]);
 // The same for every object of the list, face_count rects an object in
 // the list's order; planes, and whatever is not a sphere, on every cell.
-void object_cells(const Apex &apex, const WedgeFace faces[], int16_t face_count, CellRect rects[]);
+// A long list is shared out among `threads`, where given.
+void object_cells(const Apex &apex, const WedgeFace faces[], int16_t face_count, CellRect rects[],
+                  const BuildThreads *threads = nullptr);
 
 void to_doubles(Vector3f v, double out[3]);
 double dot(const double a[3], const double b[3]);

@@ -6,10 +6,14 @@
 #include <math.h>
 #include <string.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "base/frame.h"
+#include "platform/host/workers.h"
+#include "platform/platform.h"
 #include "scene/scene_model.h"
 #include "grazing.h"
 #include "segment_kinds.h"
@@ -203,6 +207,51 @@ TEST(ScreenTiles, EveryPixelFindsWhatTheFullSearchFinds)
         build_screen_tiles();
         ASSERT_TRUE(screen_tiles.built);
         EXPECT_EQ(compare_pictures(), 0) << "camera " << n;
+    }
+    free_screen_tiles();
+}
+
+// Each tile's list as the objects' places in the scene list.
+std::vector<std::vector<int32_t>> tile_lists()
+{
+    std::vector<const SceneObject *> objects;
+    for (const SceneObject *o = first_object(); o; o = o->next)
+        objects.push_back(o);
+    std::vector<std::vector<int32_t>> lists;
+    const RunTable &runs = screen_tiles.runs;
+    for (int32_t cell = 0; cell < screen_tiles.grid.columns * screen_tiles.grid.rows; ++cell) {
+        lists.emplace_back();
+        for (int32_t i = runs.first[cell]; i < runs.first[cell + 1]; ++i)
+            lists.back().push_back((int32_t)(std::find(objects.begin(), objects.end(), runs.entries[i]) - objects.begin()));
+    }
+    return lists;
+}
+
+// A large scene's objects are shared out among threads in chunks, the last
+// one short: every thread count lists the same objects on the same tiles.
+TEST(ScreenTiles, EveryThreadCountBuildsTheSameTiles)
+{
+    set_image_size(320, 240);
+    std::mt19937 random(454545);
+    const World &w = WORLDS[0];
+    std::string text = "camera 0 0 -60 45 0 0 0\np 0 -30 0 0 1 1 1 0 0 0 1 0\n";
+    for (int i = 0; i < 3000; ++i) {
+        SphereGeometry s = random_sphere(random, w, i);
+        char line[200];
+        snprintf(line, sizeof line, "s %.9g %.9g %.9g %.9g 1 1 1 0 0\n", s.center.x, s.center.y, s.center.z,
+                 s.radius);
+        text += line;
+    }
+    ASSERT_EQ(load_scene_text(text), "");
+    build_screen_tiles();
+    ASSERT_TRUE(screen_tiles.built);
+    std::vector<std::vector<int32_t>> alone = tile_lists();
+    for (int16_t threads : {2, 7, 16}) {
+        set_thread_count(threads);
+        BuildThreads shared = {threads, platform_start_workers, platform_join_workers};
+        build_screen_tiles(TILE_MARGINS, &shared);
+        set_thread_count(1);
+        EXPECT_TRUE(tile_lists() == alone) << threads << " threads";
     }
     free_screen_tiles();
 }

@@ -10,6 +10,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "base/build_threads.h"
 #include "scene/scene_model.h"
 #include "trace/hit_record.h"
 #include "trace/index/index_box.h"
@@ -109,15 +110,6 @@ struct SceneIndex {
 };
 
 extern SceneIndex scene_index;  // node_count 0: not built
-
-// Threads the build may share its work with: `start` runs work(context,
-// worker) for workers 1 to count - 1 and returns at once, `join` waits for
-// them (the target's worker threads, given by the program driver).
-struct BuildThreads {
-    int16_t count;
-    void (*start)(void (*work)(void *context, int16_t worker), void *context);
-    void (*join)();
-};
 
 // Builds the index from the object list; called once, after reading. The
 // index is the same for every thread count.
