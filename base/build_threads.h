@@ -12,3 +12,19 @@ struct BuildThreads {
     void (*start)(void (*work)(void *context, int16_t worker), void *context);
     void (*join)();
 };
+
+// DOS runs one thread: there the paths that share a build out are left out.
+#if defined(LUMO16_TARGET_DOS)
+constexpr bool BUILDS_ARE_SHARED = false;
+#else
+constexpr bool BUILDS_ARE_SHARED = true;
+#endif
+
+// The number in *next, counted up: each number goes to one caller alone,
+// however many threads ask at once. (A 386 has no atomic add to count with.)
+inline int32_t take_next(int32_t *next)
+{
+    if constexpr (BUILDS_ARE_SHARED)
+        return __atomic_fetch_add(next, 1, __ATOMIC_RELAXED);
+    return (*next)++;
+}

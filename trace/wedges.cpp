@@ -111,7 +111,7 @@ static void take_chunks(void *context, int16_t)
 {
     SharedCells &shared = *(SharedCells *)context;
     for (;;) {
-        int32_t k = __atomic_fetch_add(&shared.next, 1, __ATOMIC_RELAXED);
+        int32_t k = take_next(&shared.next);
         if (k >= shared.chunks)
             return;
         cells_along(shared.chunk_firsts[k], CELLS_CHUNK, *shared.apex, shared.faces, shared.face_count,
@@ -122,7 +122,7 @@ static void take_chunks(void *context, int16_t)
 void object_cells(const Apex &apex, const WedgeFace faces[], int16_t face_count, CellRect rects[],
                   const BuildThreads *threads)
 {
-    int32_t count = threads && threads->count > 1 ? count_objects() : 0;
+    int32_t count = BUILDS_ARE_SHARED && threads && threads->count > 1 ? count_objects() : 0;
     if (count < FEWEST_SHARED) {
         cells_along(first_object(), INT32_MAX, apex, faces, face_count, rects);
         return;

@@ -222,7 +222,7 @@ void build_tasks(void *context, int16_t)
 {
     SharedBuild &shared = *(SharedBuild *)context;
     for (;;) {
-        int32_t k = __atomic_fetch_add(&shared.next, 1, __ATOMIC_RELAXED);
+        int32_t k = take_next(&shared.next);
         if (k >= shared.deferred->count)
             return;
         const SubtreeTask &task = shared.deferred->tasks[k];
@@ -237,7 +237,7 @@ const int TASKS_PER_THREAD = 4;
 void build_tree(BinaryTree *tree, const BuildThreads *threads)
 {
     int32_t count = scene_index.sphere_count;
-    if (!threads || threads->count <= 1) {
+    if (!BUILDS_ARE_SHARED || !threads || threads->count <= 1) {
         build_progress = {true, 0};
         build_binary(tree, 0, count, sah_area(scene_index.spheres, count), 0, 0, nullptr);
         build_progress = {};
