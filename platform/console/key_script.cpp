@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "platform/console/key_script.h"
 
+#include <ctype.h>
 #include <stdlib.h>
 #include <string.h>
-
-#include <sstream>
 
 namespace {
 
@@ -58,11 +57,20 @@ bool parse_token(const std::string &token, ScriptedKey *key)
 
 }  // namespace
 
+// Split at blanks by hand: a string stream would bring in the locales,
+// which cost every start some tens of microseconds.
 bool parse_key_script(const char *text, std::vector<ScriptedKey> *keys, std::string *error)
 {
-    std::istringstream in(text);
-    std::string token;
-    while (in >> token) {
+    for (const char *p = text;;) {
+        while (*p && isspace((unsigned char)*p))
+            ++p;
+        if (!*p)
+            return true;
+        const char *end = p;
+        while (*end && !isspace((unsigned char)*end))
+            ++end;
+        std::string token(p, end);
+        p = end;
         ScriptedKey key;
         if (!parse_token(token, &key)) {
             *error = "LUMO16_KEYS: cannot read the key \"" + token +
@@ -71,7 +79,6 @@ bool parse_key_script(const char *text, std::vector<ScriptedKey> *keys, std::str
         }
         keys->push_back(key);
     }
-    return true;
 }
 
 bool load_key_script(const char *text, KeyScript *script, std::string *error)
