@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "platform/console/key_script.h"
 
-#include <ctype.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -55,6 +54,12 @@ bool parse_token(const std::string &token, ScriptedKey *key)
     return parse_code(token.substr(0, at), &key->code) && parse_poll(token.substr(at + 1), &key->at_poll);
 }
 
+// The blanks of isspace in the C locale, which every target shares.
+bool is_blank(char c)
+{
+    return c && strchr(" \t\n\v\f\r", c);
+}
+
 }  // namespace
 
 // Split at blanks by hand: a string stream would bring in the locales,
@@ -62,12 +67,12 @@ bool parse_token(const std::string &token, ScriptedKey *key)
 bool parse_key_script(const char *text, std::vector<ScriptedKey> *keys, std::string *error)
 {
     for (const char *p = text;;) {
-        while (*p && isspace((unsigned char)*p))
+        while (is_blank(*p))
             ++p;
         if (!*p)
             return true;
         const char *end = p;
-        while (*end && !isspace((unsigned char)*end))
+        while (*end && !is_blank(*end))
             ++end;
         std::string token(p, end);
         p = end;

@@ -17,6 +17,7 @@ TEST(KeyScriptTest, Tokens)
     const ScriptCase cases[] = {
         {"d d q", {{'d', 0}, {'d', 0}, {'q', 0}}},
         {"  Q\tx  ", {{'Q', 0}, {'x', 0}}},
+        {"d\nq\r\vx\fesc\n", {{'d', 0}, {'q', 0}, {'x', 0}, {27, 0}}},  // every blank of the C locale
         {"esc enter tab backspace", {{27, 0}, {13, 0}, {9, 0}, {8, 0}}},
         {"0x00 0xff 0x7", {{0, 0}, {255, 0}, {7, 0}}},
         {"esc@3 d@1 @", {{27, 3}, {'d', 1}, {'@', 0}}},
