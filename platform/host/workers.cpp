@@ -2,11 +2,11 @@
 // The seam's worker threads on the host: started for the first piece of
 // work and kept, parked, for the next (the index build's, then each
 // render's). In a virtual machine a thread's start and end cost the caller
-// some 30 us. And a thread that ends frees its state, and glibc gives the
-// first thread of its own to malloc or free a heap of its own, 128 MiB
+// some 30 us. And a std::thread frees its state as it ends, and glibc gives
+// each thread that first allocates or frees a heap of its own: 128 MiB
 // mapped and partly unmapped, each unmapping interrupting every core the
-// process runs on. Ended threads cost a small scene's render on fifteen
-// cores a third of its time; parked ones allocate nothing.
+// process runs on. Threads ended after each piece cost a small scene's
+// render on fifteen cores a third of its time; parked ones allocate nothing.
 #include "platform/host/workers.h"
 
 #include <sched.h>
