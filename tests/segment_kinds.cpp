@@ -2,6 +2,7 @@
 #include "segment_kinds.h"
 
 #include <math.h>
+#include <stdio.h>
 
 const World WORLDS[WORLD_COUNT] = {
     {1, 0},        // ordinary
@@ -23,6 +24,13 @@ SphereGeometry random_sphere(std::mt19937 &random, const World &w, int i)
         r = 0;  // and a radius of 0 is never met
     return {{(float)(x * w.scale + w.offset), (float)(y * w.scale + w.offset), (float)(z * w.scale + w.offset)},
             (float)(r * w.scale)};
+}
+
+std::string white_sphere_line(const SphereGeometry &s)
+{
+    char line[200];
+    snprintf(line, sizeof line, "s %.9g %.9g %.9g %.9g 1 1 1 0 0\n", s.center.x, s.center.y, s.center.z, s.radius);
+    return line;
 }
 
 Vector3f random_unit(std::mt19937 &random)

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <random>
+#include <string>
 
 #include "base/vector.h"
 #include "scene/scene_model.h"
@@ -24,6 +25,10 @@ extern const World WORLDS[WORLD_COUNT];
 // A sphere in -50..50 of radius 10^-3..10: sphere i negative where
 // i % 5 == 4 and of radius 0 where i % 23 == 11.
 SphereGeometry random_sphere(std::mt19937 &random, const World &w, int i);
+
+// The scene file's line of a plain white sphere with this geometry, its
+// numbers exact.
+std::string white_sphere_line(const SphereGeometry &s);
 
 Vector3f random_unit(std::mt19937 &random);
 

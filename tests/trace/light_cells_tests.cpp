@@ -118,10 +118,7 @@ Grazes graze_cell_edges(const RoundingMargins &margins, int scenes)
         for (int i = 0; i < SPHERES; ++i) {
             grazes[i].light = (int16_t)(i % light_table.count);
             SphereGeometry s = grazing_sphere(random, w, &grazes[i]);
-            char line[200];
-            snprintf(line, sizeof line, "s %.9g %.9g %.9g %.9g 1 1 1 0 0\n", s.center.x, s.center.y, s.center.z,
-                     s.radius);
-            text += line;
+            text += white_sphere_line(s);
         }
         // The eye far off, so that the cells answer for every segment.
         char far[100];
@@ -162,13 +159,8 @@ TEST(LightCells, EveryShadowIsTheFullSearchs)
     for (int n = 0; n < 10; ++n) {
         const World &w = WORLDS[n % WORLD_COUNT];
         std::string text = scene_text(random, w, 4);
-        for (int i = 0; i < 40; ++i) {
-            SphereGeometry s = random_sphere(random, w, i);
-            char line[200];
-            snprintf(line, sizeof line, "s %.9g %.9g %.9g %.9g 1 1 1 0 0\n", s.center.x, s.center.y, s.center.z,
-                     s.radius);
-            text += line;
-        }
+        for (int i = 0; i < 40; ++i)
+            text += white_sphere_line(random_sphere(random, w, i));
         char plane[200];
         snprintf(plane, sizeof plane, "p 0 %.9g 0 0 1 1 1 0 0 0 1 0\n", -30 * w.scale + w.offset);
         text += plane;

@@ -110,10 +110,7 @@ Grazes graze_tile_edges(const RoundingMargins &margins, int scenes)
         for (int i = 0; i < SPHERES; ++i) {
             pixels[i] = random_edge_pixel(random);
             SphereGeometry s = grazing_sphere(random, w, pixels[i]);
-            char line[200];
-            snprintf(line, sizeof line, "s %.9g %.9g %.9g %.9g 1 1 1 0 0\n", s.center.x, s.center.y, s.center.z,
-                     s.radius);
-            text += line;
+            text += white_sphere_line(s);
         }
         CameraSetup kept = camera;
         std::string err = load_scene_text("camera 0 0 -5 45 0 0 0\n" + text);
@@ -235,13 +232,8 @@ TEST(ScreenTiles, EveryThreadCountBuildsTheSameTiles)
     std::mt19937 random(454545);
     const World &w = WORLDS[0];
     std::string text = "camera 0 0 -60 45 0 0 0\np 0 -30 0 0 1 1 1 0 0 0 1 0\n";
-    for (int i = 0; i < 3000; ++i) {
-        SphereGeometry s = random_sphere(random, w, i);
-        char line[200];
-        snprintf(line, sizeof line, "s %.9g %.9g %.9g %.9g 1 1 1 0 0\n", s.center.x, s.center.y, s.center.z,
-                 s.radius);
-        text += line;
-    }
+    for (int i = 0; i < 3000; ++i)
+        text += white_sphere_line(random_sphere(random, w, i));
     ASSERT_EQ(load_scene_text(text), "");
     build_screen_tiles();
     ASSERT_TRUE(screen_tiles.built);
