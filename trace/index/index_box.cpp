@@ -81,10 +81,10 @@ SegmentLanes segment_lanes(RaySegment segment)
     SegmentInverse inverse = segment_inverse(segment.dir);
     SegmentLanes lanes;
     for (int k = 0; k < 3; ++k) {
-        lanes.origin[k] = lanes_of(origin.origin[k]);
-        lanes.inverse[k] = lanes_of(inverse.inverse[k]);
-        lanes.magnitude[k] = lanes_of(inverse.magnitude[k]);
+        lanes.origin[k] = segment_lane_of(origin.origin[k]);
+        lanes.inverse[k] = segment_lane_of(inverse.inverse[k]);
+        lanes.magnitude[k] = segment_lane_of(inverse.magnitude[k]);
     }
-    lanes.origin_margin = lanes_of(origin.margin);
+    lanes.origin_margin = segment_lane_of(origin.margin);
     return lanes;
 }

@@ -72,12 +72,30 @@ struct BallBounds {
 void add_ball(BallBounds *bounds, const SphereGeometry &sphere);
 ChildBox bound_child(const double lo[3], const double hi[3], const BallBounds &balls);
 
-// The segment as the box test needs it, each number in every lane.
+// One number of the segment as the box test takes it: in every lane, save
+// on DOS, whose test goes lane by lane and takes each number once (copying
+// ten numbers into four lanes each cost a segment some 200 instructions).
+#if !defined(LUMO16_TARGET_DOS)
+typedef Lanes SegmentLane;
+#else
+typedef float SegmentLane;
+#endif
+
+inline SegmentLane segment_lane_of(float v)
+{
+#if !defined(LUMO16_TARGET_DOS)
+    return lanes_of(v);
+#else
+    return v;
+#endif
+}
+
+// The segment as the box test needs it.
 struct SegmentLanes {
-    Lanes origin[3];
-    Lanes inverse[3];    // a component of (nearly) 0 gets a large one of its own
-    Lanes magnitude[3];  // of the inverse
-    Lanes origin_margin;  // the part of every margin that |O| makes
+    SegmentLane origin[3];
+    SegmentLane inverse[3];    // a component of (nearly) 0 gets a large one of its own
+    SegmentLane magnitude[3];  // of the inverse
+    SegmentLane origin_margin;  // the part of every margin that |O| makes
 };
 
 SegmentLanes segment_lanes(RaySegment segment);
@@ -194,16 +212,16 @@ inline int32_t reaching_lanes(const Lanes centre[3], const Lanes half[3], Lanes 
         float to_centre[3];
         float distance = 0.0f;
         for (int k = 0; k < 3; ++k) {
-            to_centre[k] = centre[k][i] - s.origin[k][i];
+            to_centre[k] = centre[k][i] - s.origin[k];
             float magnitude = (float)fabs((double)to_centre[k]);
             distance = magnitude > distance ? magnitude : distance;
         }
-        float margin = distance * LANE_DISTANCE_ERROR + (fixed_margin[i] + s.origin_margin[i]);
+        float margin = distance * LANE_DISTANCE_ERROR + (fixed_margin[i] + s.origin_margin);
         float first = 0.0f;
         float last = until;
         for (int k = 0; k < 3; ++k) {
-            float centre_t = to_centre[k] * s.inverse[k][i];
-            float half_t = (half[k][i] + margin) * s.magnitude[k][i];
+            float centre_t = to_centre[k] * s.inverse[k];
+            float half_t = (half[k][i] + margin) * s.magnitude[k];
             float in = centre_t - half_t;
             float out = centre_t + half_t;
             first = in > first ? in : first;
