@@ -18,6 +18,7 @@
 
 namespace {
 
+#if !defined(LUMO16_TARGET_DOS)
 void order_pair(Pending *a, Pending *b)
 {
     Pending larger = *a > *b ? *a : *b;
@@ -32,6 +33,7 @@ int lane_count(int32_t bits)
     const uint64_t COUNTS = 0x4332322132212110ull;
     return (int)(COUNTS >> (bits * 4) & 15);
 }
+#endif
 
 // The winner's record, from the numbers beside it; the material to shade it
 // with.
@@ -58,6 +60,24 @@ Pending descend_nearest(const FourChildNode &node, const SegmentLanes &segment, 
         int lane = __builtin_ctz((unsigned)bits | 1u << LANES) & (LANES - 1);
         return pending(node.child[lane], enter[lane]) & -(uint64_t)(bits != 0);
     }
+#if defined(LUMO16_TARGET_DOS)
+    // On the x87 targets a branch costs about what any instruction does,
+    // and a 64-bit compare several: the reached lanes are sorted as they
+    // come, into the same order as the network's below.
+    Pending *base = stack + *top;
+    int n = 0;
+    for (int lane = 0; lane < LANES; ++lane) {
+        if (!(bits >> lane & 1))
+            continue;
+        Pending e = pending(node.child[lane], enter[lane]);
+        int at = n++;
+        for (; at > 0 && base[at - 1] < e; --at)
+            base[at] = base[at - 1];
+        base[at] = e;
+    }
+    *top += n - 1;
+    return base[n - 1];
+#else
     Pending p[LANES];
     for (int lane = 0; lane < LANES; ++lane)
         p[lane] = pending(node.child[lane], enter[lane]) & -(uint64_t)(bits >> lane & 1);
@@ -72,6 +92,7 @@ Pending descend_nearest(const FourChildNode &node, const SegmentLanes &segment, 
     int n = lane_count(bits);
     *top += n - 1;
     return p[n - 1];
+#endif
 }
 
 // The next child waiting that may still hold a nearer hit than the best so
