@@ -47,16 +47,17 @@ add_library(lumo16_dos_objects OBJECT ${DOS_SOURCES})
 # library (pow's time is the x87's own), the log and the progress line,
 # which run a few times a block, a line or a run; what is built once a
 # scene (the reader, the index, the screen's tiles, the lights' cells);
-# and the searches' and shading's glue, whose time goes to the x87 (the
-# walks take their tests inline all the same). The render of the example
-# scenes was measured in DOSBox either way. The VGA driver stays fast: a
-# dither at 320x240 selects a plane for every pixel.
+# and the shading's glue and the records, whose time goes to the x87. The
+# render of the example scenes was measured in DOSBox either way: the list
+# walks and the lights' searches (hit_search.cpp) stay fast, 2 to 4 per
+# cent of every render for 928 bytes. The VGA driver stays fast: a dither
+# at 320x240 selects a plane for every pixel.
 file(GLOB DOS_SMALL_SOURCES ${CMAKE_SOURCE_DIR}/platform/dos/*.cpp ${CMAKE_SOURCE_DIR}/platform/dos/libc/*.cpp
      ${CMAKE_SOURCE_DIR}/base/log.cpp ${CMAKE_SOURCE_DIR}/base/progress.cpp ${CMAKE_SOURCE_DIR}/app/*.cpp
      ${CMAKE_SOURCE_DIR}/trace/screen_tiles.cpp ${CMAKE_SOURCE_DIR}/trace/wedges.cpp
      ${CMAKE_SOURCE_DIR}/trace/light_cells.cpp ${CMAKE_SOURCE_DIR}/trace/object_runs.cpp
      ${CMAKE_SOURCE_DIR}/trace/index/index_build.cpp ${CMAKE_SOURCE_DIR}/trace/index/scene_index.cpp
-     ${CMAKE_SOURCE_DIR}/trace/hit_search.cpp ${CMAKE_SOURCE_DIR}/trace/intersect.cpp ${CMAKE_SOURCE_DIR}/scene/scene_reader.cpp
+     ${CMAKE_SOURCE_DIR}/trace/intersect.cpp ${CMAKE_SOURCE_DIR}/scene/scene_reader.cpp
      ${CMAKE_SOURCE_DIR}/trace/shade.cpp ${CMAKE_SOURCE_DIR}/scene/decimal.cpp)
 list(REMOVE_ITEM DOS_SMALL_SOURCES ${CMAKE_SOURCE_DIR}/platform/dos/libc/string.cpp)
 set_source_files_properties(${DOS_SMALL_SOURCES} PROPERTIES COMPILE_OPTIONS -Os)
