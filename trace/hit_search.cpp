@@ -68,7 +68,7 @@ INLINE_TESTS const SceneObject *list_any_hit(const RaySegment &segment, const Ob
     return nullptr;
 }
 
-const SceneObject *nearest_hit(RaySegment segment, HitRecord *hit, const SurfaceMaterial **surface)
+const SceneObject *nearest_hit(const RaySegment &segment, HitRecord *hit, const SurfaceMaterial **surface)
 {
     if (index_answers(segment))
         return index_nearest_hit(segment, hit, surface);
@@ -162,7 +162,7 @@ void primary_nearest_hits(const RaySegment segments[], int count, const ObjectRu
         found[i] = list_nearest_hit(segments[i], &hits[i], &surfaces[i], tile);
 }
 
-const SceneObject *any_hit(RaySegment segment)
+const SceneObject *any_hit(const RaySegment &segment)
 {
     if (index_answers(segment))
         return index_any_hit(segment);
@@ -243,7 +243,7 @@ uint32_t lights_blocked(Vector3f point, const Vector3f to_light[], uint32_t want
     return by_cells | lights_blocked_elsewhere(point, to_light, wanted);
 }
 
-bool light_blocked(RaySegment shadow, int16_t light)
+bool light_blocked(const RaySegment &shadow, int16_t light)
 {
     if (index_answers(shadow))
         return index_light_blocked(shadow, light);

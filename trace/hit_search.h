@@ -13,9 +13,9 @@
 // record in `hit` and in *surface the material to shade it with (the
 // index's copy beside its numbers, or the object's own); null when nothing
 // is met.
-const SceneObject *nearest_hit(RaySegment segment, HitRecord *hit, const SurfaceMaterial **surface);
+const SceneObject *nearest_hit(const RaySegment &segment, HitRecord *hit, const SurfaceMaterial **surface);
 
-inline const SceneObject *nearest_hit(RaySegment segment, HitRecord *hit)
+inline const SceneObject *nearest_hit(const RaySegment &segment, HitRecord *hit)
 {
     const SurfaceMaterial *surface;
     return nearest_hit(segment, hit, &surface);
@@ -34,11 +34,11 @@ void primary_nearest_hits(const RaySegment segments[], int count, const ObjectRu
 // pay; the tiles of a large scene built on `threads`, where given.
 void build_search_buffers(const BuildThreads *threads = nullptr);
 // Some object that the segment meets, or null: which one is not defined.
-const SceneObject *any_hit(RaySegment segment);
+const SceneObject *any_hit(const RaySegment &segment);
 // True when some object meets the segment from a point to light number
 // `light` (t = 1 at the light). The same answer as any_hit; the index
 // tries first what blocked that light last time.
-bool light_blocked(RaySegment shadow, int16_t light);
+bool light_blocked(const RaySegment &shadow, int16_t light);
 // The same for the lights of one shaded point, as bits: bit i for the
 // segment from `point` along to_light[i], for each bit i of `wanted`.
 uint32_t lights_blocked(Vector3f point, const Vector3f to_light[], uint32_t wanted);

@@ -10,13 +10,13 @@ __attribute__((always_inline)) static inline Vector3f unit_reflection(Vector3f d
     return vec_div(reflected, vec_length(reflected));
 }
 
-static Vector3f point_at(RaySegment s, float t)
+static Vector3f point_at(const RaySegment &s, float t)
 {
     return {(float)((double)t * s.dir.x + s.origin.x), (float)((double)t * s.dir.y + s.origin.y),
             (float)((double)t * s.dir.z + s.origin.z)};
 }
 
-void sphere_record(const SphereGeometry &sphere, RaySegment segment, float t, HitRecord *hit)
+void sphere_record(const SphereGeometry &sphere, const RaySegment &segment, float t, HitRecord *hit)
 {
     const Vector3f &c = sphere.center;
     float r = sphere.radius;
@@ -26,13 +26,13 @@ void sphere_record(const SphereGeometry &sphere, RaySegment segment, float t, Hi
     *hit = {point, normal, unit_reflection(segment.dir, normal), t};
 }
 
-void plane_record(const PlaneGeometry &plane, RaySegment segment, float t, HitRecord *hit)
+void plane_record(const PlaneGeometry &plane, const RaySegment &segment, float t, HitRecord *hit)
 {
     // t * d and d * t are the same product: one point_at serves both shapes.
     *hit = {point_at(segment, t), plane.normal, unit_reflection(segment.dir, plane.normal), t};
 }
 
-void object_record(const SceneObject &object, RaySegment segment, float t, HitRecord *hit)
+void object_record(const SceneObject &object, const RaySegment &segment, float t, HitRecord *hit)
 {
     if (object.type == OBJECT_SPHERE)
         sphere_record(object.sphere, segment, t, hit);
@@ -40,7 +40,7 @@ void object_record(const SceneObject &object, RaySegment segment, float t, HitRe
         plane_record(object.plane, segment, t, hit);
 }
 
-int intersect_sphere(const SphereGeometry &sphere, RaySegment segment, HitRecord *hit)
+int intersect_sphere(const SphereGeometry &sphere, const RaySegment &segment, HitRecord *hit)
 {
     float t;
     if (!sphere_hit_t(sphere, segment, &t))
@@ -50,7 +50,7 @@ int intersect_sphere(const SphereGeometry &sphere, RaySegment segment, HitRecord
     return 1;
 }
 
-int intersect_plane(const PlaneGeometry &plane, RaySegment segment, HitRecord *hit)
+int intersect_plane(const PlaneGeometry &plane, const RaySegment &segment, HitRecord *hit)
 {
     float t;
     if (!plane_hit_t(plane, segment, &t))
@@ -60,7 +60,7 @@ int intersect_plane(const PlaneGeometry &plane, RaySegment segment, HitRecord *h
     return 1;
 }
 
-int intersect_object(const SceneObject &object, RaySegment segment, HitRecord *hit)
+int intersect_object(const SceneObject &object, const RaySegment &segment, HitRecord *hit)
 {
     float t;
     if (!object_hit_t(object, segment, &t))

@@ -13,9 +13,9 @@
 // The two halves of each test: whether the segment meets the object and at
 // which t, then the record of that hit. Together they are the test with a
 // record; the first alone is the yes-or-no test.
-void sphere_record(const SphereGeometry &sphere, RaySegment segment, float t, HitRecord *hit);
-void plane_record(const PlaneGeometry &plane, RaySegment segment, float t, HitRecord *hit);
-void object_record(const SceneObject &object, RaySegment segment, float t, HitRecord *hit);
+void sphere_record(const SphereGeometry &sphere, const RaySegment &segment, float t, HitRecord *hit);
+void plane_record(const PlaneGeometry &plane, const RaySegment &segment, float t, HitRecord *hit);
+void object_record(const SceneObject &object, const RaySegment &segment, float t, HitRecord *hit);
 
 // The tests are inline: every search tries them, most of them in a loop.
 // The sphere and plane tests themselves are in kernels/.
@@ -62,6 +62,6 @@ inline uint32_t lights_met_by(const SceneObject &object, Vector3f point, const V
     return met;
 }
 
-int intersect_sphere(const SphereGeometry &sphere, RaySegment segment, HitRecord *hit);
-int intersect_plane(const PlaneGeometry &plane, RaySegment segment, HitRecord *hit);
-int intersect_object(const SceneObject &object, RaySegment segment, HitRecord *hit);
+int intersect_sphere(const SphereGeometry &sphere, const RaySegment &segment, HitRecord *hit);
+int intersect_plane(const PlaneGeometry &plane, const RaySegment &segment, HitRecord *hit);
+int intersect_object(const SceneObject &object, const RaySegment &segment, HitRecord *hit);

@@ -72,8 +72,8 @@ void build_list_batches();
 void free_list_batches();
 
 // The same answers as list_nearest_hit and list_any_hit.
-const SceneObject *batched_nearest_hit(RaySegment segment, HitRecord *hit, const SurfaceMaterial **surface);
-const SceneObject *batched_any_hit(RaySegment segment);
+const SceneObject *batched_nearest_hit(const RaySegment &segment, HitRecord *hit, const SurfaceMaterial **surface);
+const SceneObject *batched_any_hit(const RaySegment &segment);
 
 // (list_search.cpp.) A point's shadow segments over the batches are
 // point_shadows.h's.

@@ -17,7 +17,7 @@ using L = TwoLanes;
 // Calls met(batch, lane, t) for each sphere the segment meets, in list
 // order, until it returns true.
 template <typename Met>
-inline void for_each_met_sphere(RaySegment segment, Met met)
+inline void for_each_met_sphere(const RaySegment &segment, Met met)
 {
     SphereTestTerms terms = sphere_test_terms(segment);
     if (terms.a == 0.0f)
@@ -37,7 +37,7 @@ inline void for_each_met_sphere(RaySegment segment, Met met)
 
 }  // namespace
 
-const SceneObject *batched_nearest_hit(RaySegment segment, HitRecord *hit, const SurfaceMaterial **surface)
+const SceneObject *batched_nearest_hit(const RaySegment &segment, HitRecord *hit, const SurfaceMaterial **surface)
 {
     BatchedNearest nearest = {nullptr, 0.0f, 0};
     for_each_met_sphere(segment, [&](const SphereBatch &b, int i, float t) {
@@ -57,7 +57,7 @@ const SceneObject *batched_nearest_hit(RaySegment segment, HitRecord *hit, const
     return nearest.object;
 }
 
-const SceneObject *batched_any_hit(RaySegment segment)
+const SceneObject *batched_any_hit(const RaySegment &segment)
 {
     const SceneObject *met = nullptr;
     for_each_met_sphere(segment, [&](const SphereBatch &b, int i, float) {
@@ -76,12 +76,12 @@ const SceneObject *batched_any_hit(RaySegment segment)
 
 #else  // the plain walk: never asked
 
-const SceneObject *batched_nearest_hit(RaySegment, HitRecord *, const SurfaceMaterial **)
+const SceneObject *batched_nearest_hit(const RaySegment &, HitRecord *, const SurfaceMaterial **)
 {
     return nullptr;
 }
 
-const SceneObject *batched_any_hit(RaySegment)
+const SceneObject *batched_any_hit(const RaySegment &)
 {
     return nullptr;
 }

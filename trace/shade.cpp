@@ -13,7 +13,7 @@
 // load that packs it waits for the stores just made.
 static void shade_surface_into(const SurfaceMaterial &m, const HitRecord &hit, int16_t depth, Vector3f *colour);
 
-static void cast_ray_into(RaySegment segment, int16_t depth, Vector3f *colour)
+static void cast_ray_into(const RaySegment &segment, int16_t depth, Vector3f *colour)
 {
     *colour = BLACK;
     if (depth >= MAX_DEPTH)
@@ -24,7 +24,7 @@ static void cast_ray_into(RaySegment segment, int16_t depth, Vector3f *colour)
         shade_surface_into(*surface, hit, depth, colour);
 }
 
-Vector3f cast_ray(RaySegment segment, int16_t depth)
+Vector3f cast_ray(const RaySegment &segment, int16_t depth)
 {
     Vector3f colour;
     cast_ray_into(segment, depth, &colour);

@@ -13,7 +13,7 @@ constexpr Vector3f AMBIENT_COLOR = {0.05f, 0.05f, 0.05f};
 constexpr Vector3f BLACK = {0.0f, 0.0f, 0.0f};
 constexpr int16_t MAX_DEPTH = 4;  // surfaces are shaded at depths 0 to 3
 
-Vector3f cast_ray(RaySegment segment, int16_t depth);
+Vector3f cast_ray(const RaySegment &segment, int16_t depth);
 // cast_ray at depth 0 for up to NEAREST_AT_ONCE segments, their nearest
 // hits searched together: colours[i] for segments[i]. With a tile, all
 // are primary segments of its pixels.

@@ -75,7 +75,7 @@ ChildBox bound_child(const double lo[3], const double hi[3], const BallBounds &b
     return box;
 }
 
-SegmentLanes segment_lanes(RaySegment segment)
+SegmentLanes segment_lanes(const RaySegment &segment)
 {
     SegmentOrigin origin = segment_origin(segment.origin);
     SegmentInverse inverse = segment_inverse(segment.dir);

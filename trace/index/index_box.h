@@ -98,7 +98,7 @@ struct SegmentLanes {
     SegmentLane origin_margin;  // the part of every margin that |O| makes
 };
 
-SegmentLanes segment_lanes(RaySegment segment);
+SegmentLanes segment_lanes(const RaySegment &segment);
 
 // The same numbers once each: the origin's part, shared by the segments
 // from one point (a point's shadow segments),

@@ -37,7 +37,7 @@ int lane_count(int32_t bits)
 
 // The winner's record, from the numbers beside it; the material to shade it
 // with.
-const SurfaceMaterial *record_nearest(const Nearest &best, RaySegment segment, HitRecord *hit)
+const SurfaceMaterial *record_nearest(const Nearest &best, const RaySegment &segment, HitRecord *hit)
 {
     if (best.leaf) {
         sphere_record(block_sphere(*best.leaf, best.lane).sphere, segment, best.t, hit);
@@ -302,18 +302,18 @@ __attribute__((always_inline)) inline IndexedObject blocking_walk(const Node *no
     return blocker;
 }
 
-void four_child_nearest(RaySegment segment, const SegmentTerms &terms, Nearest *best)
+void four_child_nearest(const RaySegment &segment, const SegmentTerms &terms, Nearest *best)
 {
     nearest_walk(scene_index.four_child_nodes, segment_lanes(segment), terms, best);
 }
 
-IndexedObject four_child_blocking(RaySegment segment, const SegmentTerms &terms)
+IndexedObject four_child_blocking(const RaySegment &segment, const SegmentTerms &terms)
 {
     return blocking_walk(scene_index.four_child_nodes, segment_lanes(segment), terms);
 }
 
 #if defined(LUMO16_EIGHT_CHILD_NODES)
-AVX_FUNCTION void eight_child_nearest(RaySegment segment, const SegmentTerms &terms, Nearest *best)
+AVX_FUNCTION void eight_child_nearest(const RaySegment &segment, const SegmentTerms &terms, Nearest *best)
 {
     EightBoxSegment lanes = eight_box_segment(segment_origin(segment.origin), segment_inverse(segment.dir));
     nearest_walk(scene_index.eight_child_nodes, lanes, segment_columns(terms), best);
@@ -349,7 +349,7 @@ AVX_FUNCTION void eight_child_nearest_walks(const RaySegment segments[], const S
 #endif
 
 // The objects outside the tree, offered first.
-void offer_others(RaySegment segment, const SegmentTerms &terms, Nearest *best)
+void offer_others(const RaySegment &segment, const SegmentTerms &terms, Nearest *best)
 {
     float t;
     for (int32_t i = 0; i < scene_index.other_count; ++i) {
@@ -385,7 +385,7 @@ void index_nearest_hits(const RaySegment segments[], int count, HitRecord hits[]
         found[i] = index_nearest_hit(segments[i], &hits[i], &surfaces[i]);
 }
 
-const SceneObject *index_nearest_hit(RaySegment segment, HitRecord *hit, const SurfaceMaterial **surface)
+const SceneObject *index_nearest_hit(const RaySegment &segment, HitRecord *hit, const SurfaceMaterial **surface)
 {
     Nearest best;
     SegmentTerms terms = segment_terms(segment);
@@ -415,7 +415,7 @@ PER_THREAD BlockerCache blocker_cache;
 
 // A sphere the segment meets, or null; `origin` is segment_origin of its
 // origin.
-IndexedObject blocking_sphere(const SegmentOrigin &origin, RaySegment segment, const SegmentTerms &terms)
+IndexedObject blocking_sphere(const SegmentOrigin &origin, const RaySegment &segment, const SegmentTerms &terms)
 {
 #if defined(LUMO16_EIGHT_CHILD_NODES)
     if (scene_index.eight_child_nodes)
@@ -425,7 +425,7 @@ IndexedObject blocking_sphere(const SegmentOrigin &origin, RaySegment segment, c
     return four_child_blocking(segment, terms);
 }
 
-const SceneObject *blocking_other(RaySegment segment, const SegmentTerms &terms)
+const SceneObject *blocking_other(const RaySegment &segment, const SegmentTerms &terms)
 {
     float t;
     for (int32_t i = 0; i < scene_index.other_count; ++i)
@@ -480,7 +480,7 @@ uint32_t others_block(Vector3f point, const Vector3f to_light[], const SphereTes
 
 }  // namespace
 
-const SceneObject *index_any_hit(RaySegment segment)
+const SceneObject *index_any_hit(const RaySegment &segment)
 {
     SegmentTerms terms = segment_terms(segment);
     if (const SceneObject *other = blocking_other(segment, terms))
@@ -526,7 +526,7 @@ uint32_t index_lights_blocked(Vector3f point, const Vector3f to_light[], uint32_
     return blocked;
 }
 
-bool index_light_blocked(RaySegment segment, int16_t light)
+bool index_light_blocked(const RaySegment &segment, int16_t light)
 {
     Vector3f to_light[MAX_LIGHTS];
     to_light[light] = segment.dir;

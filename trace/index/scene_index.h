@@ -141,21 +141,21 @@ inline bool index_can_follow(Vector3f dir)
 // Whether the index may answer for this segment; otherwise the list walk
 // must (non-finite or huge numbers, or a segment too short to bound).
 // Inline: it is asked before every search.
-inline bool index_can_answer(RaySegment segment)
+inline bool index_can_answer(const RaySegment &segment)
 {
     return ((int)index_bounds_all(segment.origin) & (int)index_bounds_all(segment.dir)) &&
            vec_dot(segment.dir, segment.dir) >= SHORTEST_INDEXED_DIR2;
 }
 
 // Whether the index is built and may answer for this segment.
-__attribute__((always_inline)) inline bool index_answers(RaySegment segment)
+__attribute__((always_inline)) inline bool index_answers(const RaySegment &segment)
 {
     return scene_index.node_count > 0 && index_can_answer(segment);
 }
 
 // The nearest object, its record in *hit and in *surface the material to
 // shade it with: the index's copy, which lies beside its other numbers.
-const SceneObject *index_nearest_hit(RaySegment segment, HitRecord *hit, const SurfaceMaterial **surface);
+const SceneObject *index_nearest_hit(const RaySegment &segment, HitRecord *hit, const SurfaceMaterial **surface);
 // index_nearest_hit's answers for up to NEAREST_AT_ONCE segments (each one
 // the index answers for), walked as one where they leave one point, else
 // one by one: found[i], hits[i] and surfaces[i] for segments[i].
@@ -166,9 +166,9 @@ const int NEAREST_AT_ONCE = 1;  // only the nodes of eight have walks of several
 #endif
 void index_nearest_hits(const RaySegment segments[], int count, HitRecord hits[], const SceneObject *found[],
                         const SurfaceMaterial *surfaces[]);
-const SceneObject *index_any_hit(RaySegment segment);
+const SceneObject *index_any_hit(const RaySegment &segment);
 // Whether anything blocks the segment to light number `light`.
-bool index_light_blocked(RaySegment segment, int16_t light);
+bool index_light_blocked(const RaySegment &segment, int16_t light);
 // The same for each light i in `wanted` (bits), its segment from `point`
 // along to_light[i]; each of those segments one the index answers for.
 uint32_t index_lights_blocked(Vector3f point, const Vector3f to_light[], uint32_t wanted);
