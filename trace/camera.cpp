@@ -34,24 +34,39 @@ Vector3f image_plane_point(int16_t px, int16_t py)
     return {image_plane_x(px), image_plane_y(py), 0.0f};
 }
 
-// The segment through the point (x, y) of the image plane.
-static RaySegment primary_ray_at(const CameraBasis &basis, float x, float y)
+// What a segment's sums take from its row alone: q.y's products with
+// the up axis and q.z's with the forward one, each the product the sum
+// would make.
+struct RowShare {
+    double up[3];
+    double ahead[3];
+};
+
+static RowShare row_share(const CameraBasis &basis, float y)
 {
-    // Scaled in camera space, then rotated into the world.
-    Vector3f q = {stored_float((float)((double)x * RAY_REACH)), stored_float((float)((double)y * RAY_REACH)),
-                  (float)((double)IMAGE_PLANE_DISTANCE * RAY_REACH)};
-    const Vector3f &r = basis.right;
+    double qy = stored_float((float)((double)y * RAY_REACH));
+    double qz = (float)((double)IMAGE_PLANE_DISTANCE * RAY_REACH);
     const Vector3f &u = basis.up;
     const Vector3f &f = basis.forward;
-    Vector3f dir = {(float)((double)q.x * r.x + (double)q.y * u.x + (double)q.z * f.x),
-                    (float)((double)q.x * r.y + (double)q.y * u.y + (double)q.z * f.y),
-                    (float)((double)q.x * r.z + (double)q.y * u.z + (double)q.z * f.z)};
-    return {camera.position, dir};
+    return {{qy * u.x, qy * u.y, qy * u.z}, {qz * f.x, qz * f.y, qz * f.z}};
+}
+
+// The segment through the point (x, y) of the image plane, y's share
+// given: scaled in camera space, then rotated into the world.
+static void primary_ray_in_row(const CameraBasis &basis, const RowShare &row, float x, RaySegment *segment)
+{
+    double qx = stored_float((float)((double)x * RAY_REACH));
+    const Vector3f &r = basis.right;
+    segment->origin = camera.position;
+    segment->dir = {(float)(qx * r.x + row.up[0] + row.ahead[0]), (float)(qx * r.y + row.up[1] + row.ahead[1]),
+                    (float)(qx * r.z + row.up[2] + row.ahead[2])};
 }
 
 RaySegment primary_ray_through(const CameraBasis &basis, int16_t px, int16_t py)
 {
-    return primary_ray_at(basis, image_plane_x(px), image_plane_y(py));
+    RaySegment segment;
+    primary_ray_in_row(basis, row_share(basis, image_plane_y(py)), image_plane_x(px), &segment);
+    return segment;
 }
 
 RaySegment primary_ray_for_pixel(int16_t px, int16_t py)
@@ -61,7 +76,7 @@ RaySegment primary_ray_for_pixel(int16_t px, int16_t py)
 
 #if defined(__SSE2__)
 // A row's segments four at a time, a pixel in each double lane, with
-// image_plane_x's and primary_ray_at's operations in their order; returns
+// image_plane_x's and primary_ray_in_row's operations in their order; returns
 // how many it made. Without it the divisions of one pixel after another
 // are what the row waits on.
 AVX_FUNCTION int16_t primary_rays_in_four(const CameraBasis &basis, int16_t px, int16_t step, int16_t count,
@@ -111,6 +126,7 @@ void primary_rays_through(const CameraBasis &basis, int16_t px, int16_t step, in
     i = lane_forms.primary_rays(basis, px, step, count, y, segments);
     px = (int16_t)(px + i * step);
 #endif
+    const RowShare row = row_share(basis, y);
     for (; i < count; ++i, px = (int16_t)(px + step))
-        segments[i] = primary_ray_at(basis, image_plane_x(px), y);
+        primary_ray_in_row(basis, row, image_plane_x(px), &segments[i]);
 }
