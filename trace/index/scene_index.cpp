@@ -35,6 +35,26 @@ int lane_count(int32_t bits)
 }
 #endif
 
+// The children of `lanes` (bits, two at least) onto the stack, sorted by
+// where they are entered, the farthest first: all but the nearest, which
+// is returned instead.
+template <class Entered>
+inline Pending push_sorted(const int32_t child[], const Entered &enter, uint32_t lanes, Pending *stack, int *top)
+{
+    Pending *base = stack + *top;
+    int n = 0;
+    for (uint32_t left = lanes; left; left &= left - 1) {
+        int lane = __builtin_ctz(left);
+        Pending p = pending(child[lane], enter[lane]);
+        int at = n++;
+        for (; at > 0 && base[at - 1] < p; --at)
+            base[at] = base[at - 1];
+        base[at] = p;
+    }
+    *top += n - 1;
+    return base[n - 1];
+}
+
 // The winner's record, from the numbers beside it; the material to shade it
 // with.
 const SurfaceMaterial *record_nearest(const Nearest &best, const RaySegment &segment, HitRecord *hit)
@@ -64,19 +84,7 @@ Pending descend_nearest(const FourChildNode &node, const SegmentLanes &segment, 
     // On the x87 targets a branch costs about what any instruction does,
     // and a 64-bit compare several: the reached lanes are sorted as they
     // come, into the same order as the network's below.
-    Pending *base = stack + *top;
-    int n = 0;
-    for (int lane = 0; lane < LANES; ++lane) {
-        if (!(bits >> lane & 1))
-            continue;
-        Pending e = pending(node.child[lane], enter[lane]);
-        int at = n++;
-        for (; at > 0 && base[at - 1] < e; --at)
-            base[at] = base[at - 1];
-        base[at] = e;
-    }
-    *top += n - 1;
-    return base[n - 1];
+    return push_sorted(node.child, enter, (uint32_t)bits, stack, top);
 #else
     Pending p[LANES];
     for (int lane = 0; lane < LANES; ++lane)
@@ -157,17 +165,7 @@ AVX_FUNCTION inline Pending descend_nearest(const EightChildNode &node, const Ei
         *top += 1;
         return near;
     }
-    int n = 0;
-    for (uint32_t left = (uint32_t)bits; left; left &= left - 1) {
-        int lane = __builtin_ctz(left);
-        Pending p = pending(node.child[lane], enter[lane]);
-        int at = n++;
-        for (; at > 0 && base[at - 1] < p; --at)
-            base[at] = base[at - 1];
-        base[at] = p;
-    }
-    *top += n - 1;
-    return base[n - 1];
+    return push_sorted(node.child, enter, (uint32_t)bits, stack, top);
 }
 
 AVX_FUNCTION inline int32_t descend_any(const EightChildNode &node, const EightBoxSegment &segment, int32_t *stack,
