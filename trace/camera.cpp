@@ -83,13 +83,12 @@ AVX_FUNCTION int16_t primary_rays_in_four(const CameraBasis &basis, int16_t px, 
                                           float y, RaySegment segments[])
 {
     const float Vector3f::*axes[3] = {&Vector3f::x, &Vector3f::y, &Vector3f::z};
-    double qy = (float)((double)y * RAY_REACH);
-    double qz = (float)((double)IMAGE_PLANE_DISTANCE * RAY_REACH);
-    __m256d right[3], up[3], forward[3];  // the products of q.y and q.z are the row's
+    const RowShare row = row_share(basis, y);
+    __m256d right[3], up[3], forward[3];
     for (int a = 0; a < 3; ++a) {
         right[a] = _mm256_set1_pd(basis.right.*axes[a]);
-        up[a] = _mm256_set1_pd(qy * basis.up.*axes[a]);
-        forward[a] = _mm256_set1_pd(qz * basis.forward.*axes[a]);
+        up[a] = _mm256_set1_pd(row.up[a]);
+        forward[a] = _mm256_set1_pd(row.ahead[a]);
     }
     __m256d width = _mm256_set1_pd(xres);
     __m256d half = _mm256_set1_pd(0.5), two = _mm256_set1_pd(2.0), aspects = _mm256_set1_pd(aspect);

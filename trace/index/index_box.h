@@ -77,18 +77,17 @@ ChildBox bound_child(const double lo[3], const double hi[3], const BallBounds &b
 // ten numbers into four lanes each cost a segment some 200 instructions).
 #if !defined(LUMO16_TARGET_DOS)
 typedef Lanes SegmentLane;
-#else
-typedef float SegmentLane;
-#endif
-
 inline SegmentLane segment_lane_of(float v)
 {
-#if !defined(LUMO16_TARGET_DOS)
     return lanes_of(v);
-#else
-    return v;
-#endif
 }
+#else
+typedef float SegmentLane;
+inline SegmentLane segment_lane_of(float v)
+{
+    return v;
+}
+#endif
 
 // The segment as the box test needs it.
 struct SegmentLanes {
